@@ -1,0 +1,66 @@
+// Number types of the computation: the complex type, Smith's complex division and 1-based tables.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <vector>
+
+namespace rudav {
+
+using cplx = std::complex<double>;
+
+// Complex quotient a/b with Smith's scaling, which avoids overflow of |b|^2.
+inline cplx cdiv(cplx a, cplx b) {
+  const double c = b.real(), d = b.imag();
+  if (std::fabs(d) <= std::fabs(c)) {
+    const double r = d / c, s = c + d * r;
+    return {(a.real() + a.imag() * r) / s, (a.imag() - a.real() * r) / s};
+  }
+  const double r = c / d, s = d + c * r;
+  return {(a.real() * r + a.imag()) / s, (a.imag() * r - a.real()) / s};
+}
+
+// A table of fixed capacity N indexed from 1, stored inline (zero at construction).
+template <class T, int N>
+struct Vec1 {
+  std::array<T, N> v{};
+  T& operator()(int i) {
+    assert(i >= 1 && i <= N);
+    return v[static_cast<std::size_t>(i - 1)];
+  }
+  const T& operator()(int i) const {
+    assert(i >= 1 && i <= N);
+    return v[static_cast<std::size_t>(i - 1)];
+  }
+  static constexpr int capacity() { return N; }
+  T* data() { return v.data(); }
+  const T* data() const { return v.data(); }
+};
+
+// A two-index table indexed from 1, first index fastest, allocated once on the heap.
+template <class T>
+class Mat1 {
+ public:
+  Mat1() = default;
+  Mat1(int n1, int n2) : n1_(n1), n2_(n2), v_(static_cast<std::size_t>(n1) * n2) {}
+  T& operator()(int i, int j) {
+    assert(i >= 1 && i <= n1_ && j >= 1 && j <= n2_);
+    return v_[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n1_];
+  }
+  const T& operator()(int i, int j) const {
+    assert(i >= 1 && i <= n1_ && j >= 1 && j <= n2_);
+    return v_[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n1_];
+  }
+  int rows() const { return n1_; }
+  int cols() const { return n2_; }
+  void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
+
+ private:
+  int n1_ = 0, n2_ = 0;
+  std::vector<T> v_;
+};
+
+}  // namespace rudav

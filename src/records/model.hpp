@@ -1,0 +1,31 @@
+// Everything read or derived from the input: filled by the input stage, then read-only.
+#pragma once
+
+#include "records/dynamics.hpp"
+#include "records/input.hpp"
+#include "records/source.hpp"
+
+namespace rudav {
+
+// The run's model. It is large (fault tables, pole table): allocate it once, on the heap.
+struct Model {
+  Strc strc;
+  Freqf freqf;
+  Dtntsm dtntsm;
+  Ntime ntime;
+  Finerdt finerdt;
+  Yoffedata yoffedata;
+  Miyatakedata miyatakedata;
+  Iflt iflt;
+  Flt flt;
+  Hypo hypo;
+  Rantime rantime;
+  Obs obs;
+  Intg intg;
+  Wvnums wvnums;
+  Sign sign;
+  Slipvel slipvel;
+  Pole pole;
+};
+
+}  // namespace rudav

@@ -1,0 +1,33 @@
+// Everything that changes inside the loops; allocated once before them, never inside.
+#pragma once
+
+#include "records/dynamics.hpp"
+#include "records/medium.hpp"
+#include "records/statics.hpp"
+#include "records/tables.hpp"
+
+namespace rudav {
+
+// The working records of one computation thread. Two Workspaces share no mutable memory, so
+// the frequency loop can run on several Workspaces in parallel with identical results.
+struct Workspace {
+  Mrtsh mrtsh;
+  Grtsh grtsh;
+  Mrtpsv mrtpsv;
+  Grtpsv grtpsv;
+  Dush dush, dush0;
+  Dupsv dupsvx, dupsvz, dupsvx0, dupsvz0;
+  Soly soly;
+  Fcqvw fcqvw;
+  Otst otst;
+  Wvnum wvnum;
+  Tmp tmp;
+  Tmp1 tmp1;
+  Irange irange;
+  Sinteg sinteg;
+  StaticCounters counters;
+  int kflt = 0;  // number of the sub-fault being processed
+  int mw = 0;    // intervals of the refined first range of the current frequency
+};
+
+}  // namespace rudav

@@ -15,6 +15,8 @@ struct Workspace {
   Grtsh grtsh;
   Mrtpsv mrtpsv;
   Grtpsv grtpsv;
+  Ampsh ampsh;    // per-layer SH amplitudes of rtshc
+  Amppsv amppsv;  // per-layer P-SV amplitudes of rtpsvc
   Dush dush, dush0;
   Dupsv dupsvx, dupsvz, dupsvx0, dupsvz0;
   Soly soly;

@@ -41,8 +41,8 @@ struct FilonPoint {
 
 // The fifteen integrands at grid index k (real wavenumber wn, the grid value of k) for the
 // integrand combination ws.otst.icomb; writes one dump row to dint when it is not null.
-void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
-             Qvw& q, std::ostream* dint);
+void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn, Qvw& q,
+             std::ostream* dint);
 
 // Adds the Simpson integrals over the grid, up to convergence or k*rhz > 8, to the
 // accumulators, and leaves in ws.irange and ws.sinteg where the oscillatory tail begins.

@@ -39,7 +39,8 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
     eval(kb + 1, g.wn(kb + 1), c);
     nev += 2;
     for (int f = 0; f < 5; ++f)
-      for (int j = 0; j < 3; ++j) acc.f[f][j] += h * (4.0 * b.f[f][j] + a.f[f][j] + c.f[f][j]) / 3.0;
+      for (int j = 0; j < 3; ++j)
+        acc.f[f][j] += h * (4.0 * b.f[f][j] + a.f[f][j] + c.f[f][j]) / 3.0;
     a = c;
     // Measures of the panel without its left end, against their running maxima.
     const double si11 = std::abs(5.0 * b.qz()[2] + c.qz()[2]) / 3.0;

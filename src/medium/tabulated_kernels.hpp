@@ -24,8 +24,8 @@ void rtsh0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, do
 // P-SV displacements (column 1: horizontal, vertical) and tractions (column 2: shear, normal)
 // at the source point for the horizontal (urx) and vertical (urz) unit source at the
 // receiver, at grid index k of real wavenumber wnr, from ws.dupsvx and ws.dupsvz.
-void rtpsv(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wnr,
-           Mat2& urx, Mat2& urz);
+void rtpsv(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wnr, Mat2& urx,
+           Mat2& urz);
 
 // The same from the static-limit tables ws.dupsvx0 and ws.dupsvz0 (om = (0, omi)).
 void rtpsv0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wnr,

@@ -57,8 +57,12 @@ class Tab3 {
 // receiver's layer, split at the receiver depth, the parts next to the source refer to it.
 struct Dush {
   Dush()
-      : cd(kMaxWavenumbers, kMaxLayers), cu(kMaxWavenumbers, kMaxLayers), cusu(kMaxWavenumbers),
-        cdsu(kMaxWavenumbers), cdsd(kMaxWavenumbers), cusd(kMaxWavenumbers) {}
+      : cd(kMaxWavenumbers, kMaxLayers),
+        cu(kMaxWavenumbers, kMaxLayers),
+        cusu(kMaxWavenumbers),
+        cdsu(kMaxWavenumbers),
+        cdsd(kMaxWavenumbers),
+        cusd(kMaxWavenumbers) {}
   Mat1<cplx> cd;    // cd(k, j): downgoing amplitude in layer j, at the top of layer j
   Mat1<cplx> cu;    // cu(k, j): upgoing amplitude in layer j, at the bottom of layer j
   Tab1<cplx> cusu;  // upgoing amplitude above the unit source, at the receiver depth
@@ -71,8 +75,11 @@ struct Dush {
 // source at the receiver; same members and reference levels as Dush, with m after k.
 struct Dupsv {
   Dupsv()
-      : cd(kMaxWavenumbers, 2, kMaxLayers), cu(kMaxWavenumbers, 2, kMaxLayers),
-        cusu(kMaxWavenumbers, 2), cdsu(kMaxWavenumbers, 2), cdsd(kMaxWavenumbers, 2),
+      : cd(kMaxWavenumbers, 2, kMaxLayers),
+        cu(kMaxWavenumbers, 2, kMaxLayers),
+        cusu(kMaxWavenumbers, 2),
+        cdsu(kMaxWavenumbers, 2),
+        cdsd(kMaxWavenumbers, 2),
         cusd(kMaxWavenumbers, 2) {}
   Tab3<cplx> cd;    // cd(k, m, j): downgoing pair in layer j, at the top of layer j
   Tab3<cplx> cu;    // cu(k, m, j): upgoing pair in layer j, at the bottom of layer j

@@ -321,6 +321,8 @@ std::string fmt(std::string_view format, std::initializer_list<FVal> values) {
 }
 
 // Turns a table of reals into format values.
-std::vector<FVal> fvals(std::span<const double> xs) { return {xs.begin(), xs.end()}; }
+std::vector<FVal> fvals(std::span<const double> xs) {
+  return {xs.begin(), xs.end()};
+}
 
 }  // namespace rudav::io

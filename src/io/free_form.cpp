@@ -59,7 +59,9 @@ Free& Free::operator<<(std::string_view text) {
 }
 
 // Appends an integer item: a blank and the digits.
-Free& Free::operator<<(int v) { return *this << static_cast<long>(v); }
+Free& Free::operator<<(int v) {
+  return *this << static_cast<long>(v);
+}
 Free& Free::operator<<(long v) {
   item(" " + std::to_string(v));
   return *this;

@@ -10,9 +10,15 @@
 namespace rudav::io {
 namespace {
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-bool ends_value(char c) { return blank(c) || c == ',' || c == '/'; }
+bool digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+bool ends_value(char c) {
+  return blank(c) || c == ',' || c == '/';
+}
 
 // Parses integer text: an optional sign and decimal digits, within the 32-bit range.
 bool parse_int(std::string_view t, int& out) {
@@ -94,7 +100,7 @@ void RecordReader::read(std::span<const Field> fields, std::string_view what) {
     if (!next_line(ln)) throw eof();
     return;
   }
-  size_t k = 0;            // next field
+  size_t k = 0;           // next field
   bool after_sep = true;  // at the start, or a comma was the last thing seen
   while (k < fields.size()) {
     if (!next_line(ln)) throw eof();

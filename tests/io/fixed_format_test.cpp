@@ -1,5 +1,7 @@
 // The fixed-format writer against the reference table of formats, values and lines, and the
 // rules the table does not reach (reversion details, escaped quotes, bad formats, threads).
+#include "io/fixed_format.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,8 +13,6 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
-
-#include "io/fixed_format.hpp"
 
 namespace rudav::io {
 namespace {
@@ -80,8 +80,10 @@ class JsonReader {
       if (c == '"') return out;
       if (c == '\\') {
         c = s_.at(p_++);
-        if (c == 'n') c = '\n';
-        else if (c == 't') c = '\t';
+        if (c == 'n')
+          c = '\n';
+        else if (c == 't')
+          c = '\t';
         else if (c == 'u') {
           const int code = std::stoi(s_.substr(p_, 4), nullptr, 16);
           p_ += 4;
@@ -170,15 +172,16 @@ TEST(FixedFormat, RulesTable) {
       {"(I4)", {std::nan("")}, "****"},
       // F with no decimals keeps the point; negative zero and values rounding to zero lose the
       // sign; the optional zero is dropped only when the field would overflow
-      {"(F4.0,F4.0,F5.1,F4.2,F3.2,F5.2)", {2.5, -0.4, -0.0, 0.5, -0.004, -0.5},
+      {"(F4.0,F4.0,F5.1,F4.2,F3.2,F5.2)",
+       {2.5, -0.4, -0.0, 0.5, -0.004, -0.5},
        "  2.  0.  0.00.50.00-0.50"},
       {"(F3.1,F4.2)", {-0.5, -0.25}, "-.5-.25"},
       // E: negative zero without a sign; optional zero dropped; the smallest denormal
-      {"(E10.3,E9.3,E9.3,E8.3,E12.4)", {-0.0, 0.5, -0.5, -0.5, 4.9e-324},
+      {"(E10.3,E9.3,E9.3,E8.3,E12.4)",
+       {-0.0, 0.5, -0.5, -0.5, 4.9e-324},
        " 0.000E+000.500E+00-.500E+00********  0.4941-323"},
       // infinities and undefined values
-      {"(F9.2,F9.2,F3.1,E10.3)", {inf, -inf, inf, std::nan("")},
-       " Infinity-InfinityInf       NaN"},
+      {"(F9.2,F9.2,F3.1,E10.3)", {inf, -inf, inf, std::nan("")}, " Infinity-InfinityInf       NaN"},
       // the largest doubles: asterisks in F, a three-digit exponent in E
       {"(F12.2,E12.4)", {1.7e308, -1.7e308}, "************ -0.1700+309"},
       // exact decimal rounding of the binary value: 0.125 is exact (ties to even by the C
@@ -189,8 +192,8 @@ TEST(FixedFormat, RulesTable) {
 }
 
 TEST(FixedFormat, MalformedFormatsAreProgramFaults) {
-  for (const char* f : {"I5", "(I5", "(I5))", "(Q5)", "(F8)", "(E10.0)", "(I0)", "(0I5)",
-                        "('open)", "(F8.x)"})
+  for (const char* f :
+       {"I5", "(I5", "(I5))", "(Q5)", "(F8)", "(E10.0)", "(I0)", "(0I5)", "('open)", "(F8.x)"})
     EXPECT_THROW(fmt(f, {1}), std::logic_error) << f;
 }
 

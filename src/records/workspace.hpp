@@ -30,6 +30,7 @@ struct Workspace {
   StaticCounters counters;
   int kflt = 0;  // number of the sub-fault being processed
   int mw = 0;    // intervals of the refined first range of the current frequency
+  long long nevd = 0;  // dynamic integrand evaluations (Simpson stage and oscillatory tail)
 };
 
 }  // namespace rudav

@@ -1,4 +1,4 @@
-// The dynamic-term driver hkqvwd and the assembly of the displacement kernels.
+// The dynamic-term driver hkqvwd.
 #include "dynamics/dynamic_terms.hpp"
 
 #include <cmath>

@@ -12,126 +12,34 @@
 #include <string>
 
 #include "core/errors.hpp"
-#include "statics/hkqvws.hpp"
-#include "tests/dynamics/scenario.hpp"
+#include "dynamics/scenario.hpp"
 
 namespace rudav {
 namespace {
 
 using testing::build;
+using testing::half_space;
+using testing::identical_stack;
+using testing::kHalf;
 using testing::Lay;
 using testing::poles;
 using testing::Pt;
-using testing::Run;
-using testing::Setup;
+using testing::Job;
+using testing::Scene;
 
-constexpr Lay kHalf{2.5, 3464.0, 2000.0, 200.0, 100.0, 0.0};
-
-// A homogeneous half-space and the same material cut into three layers over a half-space.
-Setup half_space() {
-  Setup s;
-  s.layers = {kHalf};
-  // On the surface, and inside the second layer of the layered twin (500 m to 1200 m).
-  s.points = {{1500, 500, 0}, {1600, -300, 0}, {-800, 900, 800}};
-  return s;
-}
-Setup identical_stack() {
-  Setup s = half_space();
-  Lay a = kHalf, b = kHalf;
-  a.thk = 500;
-  b.thk = 700;
-  s.layers = {a, b, kHalf};
-  return s;
-}
-
-// Runs the static terms (point sources, fixed Gauss points) unless skipped, then the dynamic
-// terms with the integrand combination icomb.
-void run(Run& r, const Setup& s, bool statics, int icomb, int igs = 0) {
+// Runs the dynamic terms alone (static tables zero) with the integrand combination icomb.
+void run(Job& r, const Scene& s, bool statics, int icomb, int igs = 0) {
+  ASSERT_FALSE(statics);
   build(r, s);
   poles(r, r.m->intg.crmin);
-  if (statics) {
-    std::istringstream in("0\n1\n");
-    io::RecordReader keys(in, "keyboard");
-    hkqvws(*r.m, *r.ws, r.log, keys, *r.rt);
-  }
   std::istringstream in(std::to_string(icomb) + "\n0\n" + std::to_string(igs) + "\n");
   io::RecordReader keys(in, "keyboard");
   hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt);
 }
 
-// The largest difference of one component over all computed samples, relative to its largest
-// value in a.
-double reldiff(const Mat1<cplx>& a, const Mat1<cplx>& b, int nf, int nob) {
-  double dmax = 0, amax = 0;
-  for (int iob = 1; iob <= nob; ++iob)
-    for (int io = 1; io <= nf; ++io) {
-      amax = std::max(amax, std::abs(a(io, iob)));
-      dmax = std::max(dmax, std::abs(a(io, iob) - b(io, iob)));
-    }
-  return dmax / amax;
-}
-
-TEST(Hkqvwd, IdenticalLayersReproduceTheHalfSpace) {
-  Run h, l;
-  run(h, half_space(), true, 0);
-  run(l, identical_stack(), true, 0);
-  const int nf = h.m->freqf.NOM + 1, nob = h.m->obs.NOB;
-  ASSERT_GT(std::abs(h.rt->gz(2, 1)), 0.0);
-  EXPECT_LT(reldiff(h.rt->gx, l.rt->gx, nf, nob), 1e-4);
-  EXPECT_LT(reldiff(h.rt->gy, l.rt->gy, nf, nob), 1e-4);
-  EXPECT_LT(reldiff(h.rt->gz, l.rt->gz, nf, nob), 1e-4);
-}
-
-TEST(Hkqvwd, TotalsTendToTheStaticSpectraAtLowFrequency) {
-  // One non-zero frequency, dOM = 2*pi/T; the regular integrand vanishes as dOM -> 0, so the
-  // total spectrum of sample 2 approaches the static one.
-  double prev = 1e300;
-  for (double t : {40.0, 160.0, 640.0}) {
-    SCOPED_TRACE(t);
-    Setup s = identical_stack();
-    s.nt = 64;
-    s.dt = t / 64;
-    s.tmin = t / 1.5;
-    s.omi = 0.05;
-    Run r;
-    run(r, s, true, 0);
-    ASSERT_EQ(r.m->freqf.NOM, 1);
-    double d = 0, a = 0;
-    for (int iob = 1; iob <= r.m->obs.NOB; ++iob)
-      for (const Mat1<cplx>* g : {&r.rt->gx, &r.rt->gy, &r.rt->gz}) {
-        const Mat1<cplx>& gs = g == &r.rt->gx ? r.rt->gxs : g == &r.rt->gy ? r.rt->gys : r.rt->gzs;
-        d = std::max(d, std::abs((*g)(2, iob) - gs(2, iob)));
-        a = std::max(a, std::abs(gs(2, iob)));
-      }
-    EXPECT_LT(d / a, 0.5 * prev);
-    prev = d / a;
-  }
-  EXPECT_LT(prev, 1e-2);
-}
-
-TEST(Hkqvwd, RegularAndFullIntegrandAgreeForADeepFault) {
-  Setup s = identical_stack();
-  s.zorg = 6000;  // the fault spans about 4800 m to 6000 m depth
-  s.points = {{1500, 500, 0}, {-2500, 1800, 0}};
-  s.cfac = 8.0;
-  Run a, b;
-  run(a, s, true, 0);
-  run(b, s, false, 1);
-  const int nf = a.m->freqf.NOM + 1, nob = a.m->obs.NOB;
-  // Sample 1 is the static copy, zero without the static terms: compare the others.
-  for (int iob = 1; iob <= nob; ++iob) {
-    b.rt->gx(1, iob) = a.rt->gx(1, iob);
-    b.rt->gy(1, iob) = a.rt->gy(1, iob);
-    b.rt->gz(1, iob) = a.rt->gz(1, iob);
-  }
-  EXPECT_LT(reldiff(a.rt->gx, b.rt->gx, nf, nob), 1e-3);
-  EXPECT_LT(reldiff(a.rt->gy, b.rt->gy, nf, nob), 1e-3);
-  EXPECT_LT(reldiff(a.rt->gz, b.rt->gz, nf, nob), 1e-3);
-}
-
 TEST(Hkqvwd, ZeroFrequencyCopiesTheStaticSpectraAndStaticTablesAreAdded) {
-  Setup s = half_space();
-  Run a, b;
+  Scene s = half_space();
+  Job a, b;
   build(a, s);
   poles(a, a.m->intg.crmin);
   build(b, s);
@@ -143,7 +51,7 @@ TEST(Hkqvwd, ZeroFrequencyCopiesTheStaticSpectraAndStaticTablesAreAdded) {
       a.rt->gys(io, iob) = cplx(-iob, 2.0 * io);
       a.rt->gzs(io, iob) = cplx(0.5 * io, 0.25);
     }
-  for (Run* r : {&a, &b}) {
+  for (Job* r : {&a, &b}) {
     std::istringstream in("0\n0\n0\n");
     io::RecordReader keys(in, "keyboard");
     hkqvwd(*r->m, *r->ws, r->log, keys, *r->rt);
@@ -165,12 +73,12 @@ TEST(Hkqvwd, ZeroFrequencyCopiesTheStaticSpectraAndStaticTablesAreAdded) {
 
 TEST(Hkqvwd, SubFaultsWithoutSlipCostNothing) {
   // The fault of one sub-fault, and the same with a second sub-fault without slip beside it.
-  Setup one = half_space(), two = half_space();
+  Scene one = half_space(), two = half_space();
   one.ndip = 1;
   two.ndip = 1;
   two.nstr = 2;
   two.slip = {1.0, 0.0};
-  Run a, b;
+  Job a, b;
   run(a, one, false, 0);
   run(b, two, false, 0);
   EXPECT_EQ(a.ws->nevd, b.ws->nevd);
@@ -184,15 +92,15 @@ TEST(Hkqvwd, SubFaultsWithoutSlipCostNothing) {
 TEST(Hkqvwd, ReceiversAtTheSameDepthShareTheTablesAndOthersRebuildThem) {
   // Points 1 and 2 at the surface, 3 deeper, 4 back at the surface: every point must get
   // what a run of that point alone gives.
-  Setup s = identical_stack();
+  Scene s = identical_stack();
   s.points = {{1500, 500, 0}, {1600, -300, 0}, {-800, 900, 800}, {300, 2000, 0}};
-  Run all;
+  Job all;
   run(all, s, false, 0);
   for (int k = 0; k < 4; ++k) {
     SCOPED_TRACE(k);
-    Setup t = s;
+    Scene t = s;
     t.points = {s.points[static_cast<std::size_t>(k)]};
-    Run one;
+    Job one;
     run(one, t, false, 0);
     for (int io = 2; io <= all.m->freqf.NOM + 1; ++io) {
       EXPECT_EQ(all.rt->gx(io, k + 1), one.rt->gx(io, 1));
@@ -204,7 +112,7 @@ TEST(Hkqvwd, ReceiversAtTheSameDepthShareTheTablesAndOthersRebuildThem) {
 
 // Runs the driver in integrand-output mode with the given output frequency; the dump goes to
 // a scratch directory whose dint_d text is returned.
-std::string dump_run(Run& r, double ofreq, bool& stopped) {
+std::string dump_run(Job& r, double ofreq, bool& stopped) {
   namespace fs = std::filesystem;
   build(r, half_space());
   poles(r, r.m->intg.crmin);
@@ -226,7 +134,7 @@ std::string dump_run(Run& r, double ofreq, bool& stopped) {
 }
 
 TEST(Hkqvwd, IntegrandOutputDumpsOnePointAndStops) {
-  Run r;
+  Job r;
   bool stopped = false;
   // df0 = dOM/2pi = 1/3.2 Hz: 0.6 Hz is nearest to sample 3 (0.625 Hz).
   const std::string dump = dump_run(r, 0.6, stopped);
@@ -256,7 +164,7 @@ TEST(Hkqvwd, IntegrandOutputWithoutAUsableSampleSaysSo) {
   for (Case c : {Case{0.1, false, "zero-frequency sample"}, Case{1.5, true, "outside the computed"},
                  Case{20000.0, true, "outside the computed"}}) {
     SCOPED_TRACE(c.ofreq);
-    Run r;
+    Job r;
     bool stopped = false;
     const std::string dump = dump_run(r, c.ofreq, stopped);
     EXPECT_EQ(stopped, c.stops);
@@ -280,13 +188,13 @@ TEST(Hkqvwd, CapacitiesOfLayersPointsAndSubFaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    Setup s;
+    Scene s;
     s.layers.assign(static_cast<std::size_t>(std::min(c.nl, kMaxLayers)), kHalf);
     s.points.assign(static_cast<std::size_t>(std::min(c.nob, kMaxPoints)), Pt{100, 200, 0});
     s.ndip = 1;
     s.nstr = std::min(c.nstr, kMaxSubFaults);
     s.tmin = 100;  // NOM = 0: only the zero-frequency sample
-    Run r;
+    Job r;
     build(r, s);
     r.m->strc.NL = c.nl;
     r.m->obs.NOB = c.nob;
@@ -304,7 +212,7 @@ TEST(Hkqvwd, CapacitiesOfLayersPointsAndSubFaults) {
 }
 
 TEST(Hkqvwd, RefusesAnUnknownIntegrandCombination) {
-  Run r;
+  Job r;
   build(r, half_space());
   std::istringstream in("3\n0\n0\n");
   io::RecordReader keys(in, "keyboard");

@@ -29,7 +29,7 @@ struct Pt {
 };
 
 // The model of one run and its result tables (large records: on the heap).
-struct Run {
+struct Job {
   std::unique_ptr<Model> m = std::make_unique<Model>();
   std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
   std::unique_ptr<ResultTables> rt = std::make_unique<ResultTables>();
@@ -38,7 +38,7 @@ struct Run {
 };
 
 // Fault and sampling settings of a test model.
-struct Setup {
+struct Scene {
   std::vector<Lay> layers;
   std::vector<Pt> points;
   double dt = 0.1;
@@ -59,7 +59,7 @@ struct Setup {
 };
 
 // Fills the model of r from s; the slowest layer gives the Rayleigh velocity crmin.
-inline void build(Run& r, const Setup& s) {
+inline void build(Job& r, const Scene& s) {
   Model& m = *r.m;
   m.strc.NL = static_cast<int>(s.layers.size());
   int slow = 1;
@@ -140,7 +140,7 @@ inline void build(Run& r, const Setup& s) {
 
 // Writes the four phase-velocity files of a medium whose only mode is the Rayleigh wave of
 // velocity cr at every frequency, and reads them with phsbrc.
-inline void poles(Run& r, double cr) {
+inline void poles(Job& r, double cr) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() /
                        ("rudav_dyn_poles_" + std::to_string(reinterpret_cast<std::uintptr_t>(&r)));
@@ -160,6 +160,37 @@ inline void poles(Run& r, double cr) {
   pr.close();
   phsbrc(*r.m, *r.ws, r.log, dir);
   fs::remove_all(dir);
+}
+
+inline constexpr Lay kHalf{2.5, 3464.0, 2000.0, 200.0, 100.0, 0.0};
+
+// A homogeneous half-space and the same material cut into three layers over a half-space.
+inline Scene half_space() {
+  Scene s;
+  s.layers = {kHalf};
+  // On the surface, and inside the second layer of the layered twin (500 m to 1200 m).
+  s.points = {{1500, 500, 0}, {1600, -300, 0}, {-800, 900, 800}};
+  return s;
+}
+inline Scene identical_stack() {
+  Scene s = half_space();
+  Lay a = kHalf, b = kHalf;
+  a.thk = 500;
+  b.thk = 700;
+  s.layers = {a, b, kHalf};
+  return s;
+}
+
+// The largest difference of one component over all computed samples, relative to its largest
+// value in a.
+inline double reldiff(const Mat1<cplx>& a, const Mat1<cplx>& b, int nf, int nob) {
+  double dmax = 0, amax = 0;
+  for (int iob = 1; iob <= nob; ++iob)
+    for (int io = 1; io <= nf; ++io) {
+      amax = std::max(amax, std::abs(a(io, iob)));
+      dmax = std::max(dmax, std::abs(a(io, iob) - b(io, iob)));
+    }
+  return dmax / amax;
 }
 
 }  // namespace rudav::testing

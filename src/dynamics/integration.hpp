@@ -1,0 +1,64 @@
+// Dynamic wavenumber integration of one source point: Simpson stage and oscillatory tail.
+#pragma once
+
+#include <array>
+#include <ostream>
+
+#include "core/log.hpp"
+#include "core/numbers.hpp"
+#include "records/model.hpp"
+#include "records/workspace.hpp"
+
+namespace rudav {
+
+// One family of integrals or integrands in its three orders: 0 the transformed kernel,
+// 1 its radial derivative, 2 its depth derivative.
+using Acc = std::array<cplx, 3>;
+
+// The five families at one grid point (or their integrals): Q, Qz, V, W, Wz. Q, V, W belong
+// to the horizontal unit source at the receiver, Qz and Wz to the vertical one.
+struct Qvw {
+  enum Family { kQx = 0, kQz = 1, kVx = 2, kWx = 3, kWz = 4 };
+  std::array<Acc, 5> f{};
+  Acc& qx() { return f[kQx]; }
+  Acc& qz() { return f[kQz]; }
+  Acc& vx() { return f[kVx]; }
+  Acc& wx() { return f[kWx]; }
+  Acc& wz() { return f[kWz]; }
+  const Acc& qx() const { return f[kQx]; }
+  const Acc& qz() const { return f[kQz]; }
+  const Acc& vx() const { return f[kVx]; }
+  const Acc& wx() const { return f[kWx]; }
+  const Acc& wz() const { return f[kWz]; }
+};
+
+// The integrands of the oscillatory tail at one grid point: s carries sin(rhz*k) and c
+// carries cos(rhz*k); sx = s/tan(rhz*k) and cx = c*tan(rhz*k) are the end-point products of
+// Filon's rule (formed from the amplitudes where tan(rhz*k) is zero or not finite).
+struct FilonPoint {
+  Qvw s, c, sx, cx;
+};
+
+// The fifteen integrands at grid index k (real wavenumber wn, the grid value of k) for the
+// integrand combination ws.otst.icomb; writes one dump row to dint when it is not null.
+void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn, Qvw& q,
+             std::ostream* dint);
+
+// Adds the Simpson integrals over the grid, up to convergence or k*rhz > 8, to the
+// accumulators, and leaves in ws.irange and ws.sinteg where the oscillatory tail begins.
+// dint is the integrand dump stream in integrand-output mode, null otherwise.
+void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Acc& gqx, Acc& gqz, Acc& gvx,
+             Acc& gwx, Acc& gwz, std::ostream* dint);
+
+// The sine and cosine parts of the fifteen integrands at grid index k (k*rhz > 8), with the
+// Bessel functions replaced by their large-argument expansions; dump row as integs0.
+void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
+             FilonPoint& p, std::ostream* dint);
+
+// Adds the Filon integrals of the oscillatory tail, from the panel after the Simpson stage's
+// last one up to convergence or the end of the grid, to its own accumulators. Called right
+// after qvwrzs0 for the same source point.
+void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Acc& gqx, Acc& gqz, Acc& gvx,
+             Acc& gwx, Acc& gwz, std::ostream* dint);
+
+}  // namespace rudav

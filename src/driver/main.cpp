@@ -3,4 +3,6 @@
 
 #include "driver/run.hpp"
 
-int main() { return rudav::run(std::cin, std::cout); }
+int main() {
+  return rudav::run(std::cin, std::cout);
+}

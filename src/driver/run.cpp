@@ -99,7 +99,7 @@ int askskp(Log& log, io::RecordReader& keys, const char* question, const char* n
   log.con(Free(yes));
   log.flush();
   int answer = 0;
-  keys.read({answer}, question);
+  keys.read({answer}, std::string("the answer to \"") + question + "\"");
   return answer;
 }
 
@@ -110,9 +110,10 @@ void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTab
   indat(m, ws, log, keys);
   tabulate_slip_function(m, ws, log, keys);
   read_poles(m, ws, log);
-  const int iskips = askskp(log, keys, "Skip computation of static terms?",
-                            "  Enter 0 for NO  (Exact, but slow. Use for surface fault)",
-                            "  Enter 1 for YES (Fast, but approximate. Effective for burined fault)");
+  const int iskips =
+      askskp(log, keys, "Skip computation of static terms?",
+             "  Enter 0 for NO  (Exact, but slow. Use for surface fault)",
+             "  Enter 1 for YES (Fast, but approximate. Effective for burined fault)");
   if (iskips == 0) static_terms(m, ws, log, keys, r);
   const int iskipd = askskp(log, keys, "Skip computation of dynamic terms?",
                             "  Enter 0 for NO  (Use for normal condition)",

@@ -75,8 +75,7 @@ void fltsum(const Model& m, Log& log, const FaultInput& in, double avg, double m
               "2I5)",
               {n.NSTR, n.NDIP}),
       io::fmt("('  Strike Angle(rd)=',F12.8,',  Dip Angle   (rd)=',F12.8)", {f.strike, f.dip}),
-      io::fmt("('  Fault Length (m)=',F12.3,',  Width(m)        =',F12.3)",
-              {in.length, in.width}),
+      io::fmt("('  Fault Length (m)=',F12.3,',  Width(m)        =',F12.3)", {in.length, in.width}),
       io::fmt("('  Sub-Length   (m)=',F12.3,',  Sub-Width(m)    =',F12.3)", {f.slen, f.dwid}),
       io::fmt("('  X Fault Edge (m)=',F12.3,',  Y Fault Edge (m)=',F12.3,/,"
               "'  Z Fault Edge (m)=',F12.3)",
@@ -92,8 +91,7 @@ void fltsum(const Model& m, Log& log, const FaultInput& in, double avg, double m
               "'    fmax (Hz, only for the N & M func.) =',F12.4,/,"
               "'    dt  (sec, only for ISVFunc=4, 5, 6, or, 7) =',F12.4,/,"
               "'    TauS and TauR (sec, only for Yuffe=',2F10.3)",
-              {n.ISVFunc, m.miyatakedata.fmax, m.finerdt.fdt, m.yoffedata.TauS,
-               m.yoffedata.TauR}),
+              {n.ISVFunc, m.miyatakedata.fmax, m.finerdt.fdt, m.yoffedata.TauS, m.yoffedata.TauR}),
       io::fmt("('  Max Num. of Gauss Points along one direction =',I5,/,"
               "'  Max Num. of Guass Points per Sub-Faults      =',I5)",
               {n.ngauss, n.ngauss * n.ngauss}),
@@ -140,9 +138,10 @@ void srclst(const Model& m, Log& log, double pi2) {
   for (int r = 1; r <= n.NDIP; ++r) {
     for (int c = 1; c <= n.NSTR; ++c) {
       const int j = (r - 1) * n.NSTR + c;
-      log.chk(io::fmt("(/,'   Source Number   =',I4,' (',I2,',',I2,'), Rtime (s)=',F8.4,"
-                      "', Delay (s)=',F8.4)",
-                      {j, r, c, hypdst(m, r, c) / f.Vr, m.rantime.trand(j)}));
+      log.chk(
+          io::fmt("(/,'   Source Number   =',I4,' (',I2,',',I2,'), Rtime (s)=',F8.4,"
+                  "', Delay (s)=',F8.4)",
+                  {j, r, c, hypdst(m, r, c) / f.Vr, m.rantime.trand(j)}));
       fd.clear();
       mo.clear();
       rk.clear();

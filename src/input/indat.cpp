@@ -77,10 +77,10 @@ void rdlayr(Model& m, Log& log, io::RecordReader& rd) {
             "layer label, density, Vp, Qp, Fp, Vs, Qs, Fs and thickness");
     chklay(s, l, rd);
     constexpr const char* f = "(I5,F9.2,7F8.1,F15.2)";
-    log.con(io::fmt(f, {label, s.ro(l), s.vp(l), s.qp(l), s.fp(l), s.vs(l), s.qs(l), s.fs(l),
-                        s.thk(l)}));
-    log.chk(io::fmt(
-        f, {l, s.ro(l), s.vp(l), s.qp(l), s.fp(l), s.vs(l), s.qs(l), s.fs(l), s.thk(l)}));
+    log.con(io::fmt(
+        f, {label, s.ro(l), s.vp(l), s.qp(l), s.fp(l), s.vs(l), s.qs(l), s.fs(l), s.thk(l)}));
+    log.chk(
+        io::fmt(f, {l, s.ro(l), s.vp(l), s.qp(l), s.fp(l), s.vs(l), s.qs(l), s.fs(l), s.thk(l)}));
   }
   velbnd(m, log);
 }
@@ -126,8 +126,10 @@ void rdplace(Model& m, Log& log, io::RecordReader& rd, FaultInput& in, double pi
   for (int r = 1; r <= m.iflt.NDIP; ++r) {
     const double zs = f.zorg - (r - 0.5) * f.dwid * std::sin(f.dip);
     require(zs >= 0, rd,
-            "the centre of sub-fault row " + std::to_string(r) + " lies above the free surface"
-            " (depth " + std::to_string(zs) + " m from zorg, dip and width)");
+            "the centre of sub-fault row " + std::to_string(r) +
+                " lies above the free surface"
+                " (depth " +
+                std::to_string(zs) + " m from zorg, dip and width)");
   }
   log.chk(Free("Fault Origin (X,Y,Z)=") << f.xorg << f.yorg << f.zorg);
 }
@@ -144,9 +146,9 @@ void rdwind(Model& m, Log& log, io::RecordReader& rd) {
   require(f.ISVFunc != 7, rd,
           "slip velocity function type ISVFunc = 7 (regularized triangles) has no definition "
           "in this program; use a type from 0 to 6");
-  require(f.ISVFunc >= 0 && f.ISVFunc <= 6, rd,
-          "the slip velocity function type ISVFunc must be 0 to 6, got " +
-              std::to_string(f.ISVFunc));
+  require(
+      f.ISVFunc >= 0 && f.ISVFunc <= 6, rd,
+      "the slip velocity function type ISVFunc must be 0 to 6, got " + std::to_string(f.ISVFunc));
   log.chk(Free("Number of Time Windows =") << f.ntw);
   log.chk(Free("Time Window Interval (s) =") << m.flt.dtw);
   log.chk(Free("Slip Function Type =") << f.ISVFunc);
@@ -188,8 +190,7 @@ void rdlist(Model& m, Log& log, io::RecordReader& rd, Mat1<double>& t, const cha
 }
 
 // Echoes one map row through a format of a label and at most 20 values per line.
-void mprow(Log& log, const char* format, int k, const Mat1<double>& t, int row, int nstr,
-           int itw) {
+void mprow(Log& log, const char* format, int k, const Mat1<double>& t, int row, int nstr, int itw) {
   for (int c0 = 1; c0 <= nstr; c0 += 20) {
     std::vector<io::FVal> v{io::FVal(k)};
     for (int c = c0; c <= nstr && c < c0 + 20; ++c) v.emplace_back(t((row - 1) * nstr + c, itw));
@@ -198,8 +199,8 @@ void mprow(Log& log, const char* format, int k, const Mat1<double>& t, int row, 
 }
 
 // Reads the NDIP rows of one map (shallowest row first) into window itw of table t.
-void rdmap(Model& m, Log& log, io::RecordReader& rd, Mat1<double>& t, int itw,
-           const char* format, const char* what) {
+void rdmap(Model& m, Log& log, io::RecordReader& rd, Mat1<double>& t, int itw, const char* format,
+           const char* what) {
   const int nstr = m.iflt.NSTR;
   std::vector<io::Field> fields;
   for (int row = m.iflt.NDIP; row >= 1; --row) {
@@ -241,8 +242,9 @@ void rdslip(Model& m, Log& log, io::RecordReader& rd, double pi2) {
   }
   const bool moments = f.ipat == 3;
   for (int itw = 1; itw <= f.ntw; ++itw) {
-    log.chk(Free(moments ? "Seismic Moment (Nm): Time Window No.=" : "Slip Data (m): Time Window No.=")
-            << itw);
+    log.chk(
+        Free(moments ? "Seismic Moment (Nm): Time Window No.=" : "Slip Data (m): Time Window No.=")
+        << itw);
     rd.header();
     rd.header();
     rdmap(m, log, rd, moments ? m.flt.smom : m.flt.FD, itw, "(I2,20E10.3)",
@@ -294,8 +296,8 @@ void rdobs(Model& m, Log& log, io::RecordReader& rd) {
   for (int i = 1; i <= o.NOB; ++i) {
     int label = 0;
     rd.read({label, o.xob(i), o.yob(i), o.zob(i)}, "point label and x, y, z (m)");
-    log.chk(io::fmt("('   OB NUM.=',I5,',     (X,Y,Z) =',3F12.4)",
-                    {i, o.xob(i), o.yob(i), o.zob(i)}));
+    log.chk(
+        io::fmt("('   OB NUM.=',I5,',     (X,Y,Z) =',3F12.4)", {i, o.xob(i), o.yob(i), o.zob(i)}));
   }
 }
 

@@ -11,7 +11,9 @@ namespace rudav {
 namespace {
 
 // The complex conjugate, with a zero imaginary part kept as +0 so that it prints unsigned.
-cplx conjz(cplx v) { return {v.real(), 0.0 - v.imag()}; }
+cplx conjz(cplx v) {
+  return {v.real(), 0.0 - v.imag()};
+}
 
 // Replaces the written spectra by their complex conjugates.
 void conjug(const Model& m, ResultTables& r) {
@@ -34,8 +36,7 @@ void otdat(const Model& m, ResultTables& r, std::ostream& out) {
   for (int p = 1; p <= m.obs.NOB; ++p) {
     for (int k = f.nom1; k <= f.NOM + 1; ++k) {
       const cplx x = r.gx(k, p), y = r.gy(k, p), z = r.gz(k, p);
-      out << io::fmt("(1X,6E12.5)",
-                     {x.real(), x.imag(), y.real(), y.imag(), z.real(), z.imag()})
+      out << io::fmt("(1X,6E12.5)", {x.real(), x.imag(), y.real(), y.imag(), z.real(), z.imag()})
           << '\n';
     }
   }

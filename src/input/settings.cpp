@@ -57,11 +57,10 @@ void stsett(Model& m, Log& log) {
   Wvnums& w = m.wvnums;
   w.wkr0 = w.wkr1 / 100000.0;
   log.chk(io::fmt("(/,/,' Static Wavenum. Integ. Data for Greenfield Method:')"));
-  log.chk(io::fmt("(/,' The first integ. range of w*k on real axis   =',2E12.4)",
-                  {w.wkr0, w.wkr1}));
+  log.chk(
+      io::fmt("(/,' The first integ. range of w*k on real axis   =',2E12.4)", {w.wkr0, w.wkr1}));
   log.chk(io::fmt("(' The second integ. range of w*k on imag. axis =',2E12.4)", {0.0, w.wki1}));
-  log.chk(io::fmt("(' Initial Integ. Num. of Adaptive Newton-Cotes =',2I12)",
-                  {w.nint1, w.nint2}));
+  log.chk(io::fmt("(' Initial Integ. Num. of Adaptive Newton-Cotes =',2I12)", {w.nint1, w.nint2}));
 }
 
 void dysett(Model& m, Log& log, double cfac) {

@@ -54,8 +54,8 @@ struct Deck {
     o << "Layer, ro, vp, qp, fp, vs, qs, fs, thk\n";
     for (int l = 1; l <= NL; ++l) {
       const Layer y = l <= static_cast<int>(layers.size()) ? layers[l - 1] : Layer{};
-      o << l << ", " << y.ro << ", " << y.vp << ", " << y.qp << ", " << y.fp << ", " << y.vs
-        << ", " << y.qs << ", " << y.fs << ", " << y.thk << "\n";
+      o << l << ", " << y.ro << ", " << y.vp << ", " << y.qp << ", " << y.fp << ", " << y.vs << ", "
+        << y.qs << ", " << y.fs << ", " << y.thk << "\n";
     }
     o << "Fault\nLength, width, NSTR, NDIP, ngauss\n"
       << length << ", " << width << ", " << NSTR << ", " << NDIP << ", " << ngauss << "\n";
@@ -65,8 +65,8 @@ struct Deck {
     o << "Hypocentre\n" << xhyp << ", " << yhyp << ", " << zhyp << "\n";
     o << "Origin\n" << xorg << ", " << yorg << ", " << zorg << "\n";
     o << "ntw, dtw, ISVFunc, fdt, fmax, Vm, tr, TauS, TauR\n"
-      << ntw << ", " << dtw << ", " << ISVFunc << ", " << fdt << ", " << fmax << ", " << Vm
-      << ", " << tr << ", " << TauS << ", " << TauR << "\n";
+      << ntw << ", " << dtw << ", " << ISVFunc << ", " << fdt << ", " << fmax << ", " << Vm << ", "
+      << tr << ", " << TauS << ", " << TauR << "\n";
     o << "Window, RT1, RT2\n";
     for (int i = 1; i <= ntw; ++i) o << window_label(i) << ", " << rt1 << ", " << rt2 << "\n";
     o << "Pattern\n" << ipat << "\n";
@@ -81,9 +81,7 @@ struct Deck {
   }
 
   // Writes the text to `path`.
-  void write(const std::filesystem::path& path) const {
-    std::ofstream(path) << text();
-  }
+  void write(const std::filesystem::path& path) const { std::ofstream(path) << text(); }
 
  private:
   void slips(std::ostringstream& o) const {
@@ -139,8 +137,8 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 // A fresh empty folder under the system's temporary folder.
 inline std::filesystem::path scratch_dir(const std::string& name) {
   std::random_device rd;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("rudav-" + name + "-" + std::to_string(rd()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("rudav-" + name + "-" + std::to_string(rd()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -78,8 +78,12 @@ TEST(FaultModel, RandomDelaysAroundTdelay) {
   int seed = 0;
   for (int j = 1; j <= 6; ++j) {
     const double expect = 1.5 + 2 * (ran0(seed) - 0.5) * 0.3;
-    if (j != 3) EXPECT_EQ(a->rantime.trand(j), expect) << j;
-    if (j != 4) EXPECT_EQ(b->rantime.trand(j), expect) << j;
+    if (j != 3) {
+      EXPECT_EQ(a->rantime.trand(j), expect) << j;
+    }
+    if (j != 4) {
+      EXPECT_EQ(b->rantime.trand(j), expect) << j;
+    }
     EXPECT_GE(a->rantime.trand(j), 1.2);
     EXPECT_LT(a->rantime.trand(j), 1.8);
   }

@@ -1,5 +1,7 @@
 // Input reader: validation of unsupported input, limits at their boundaries, label warnings,
 // slip patterns, free-form records and the derived settings.
+#include "input/indat.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 
 #include "core/errors.hpp"
 #include "input/deck.hpp"
-#include "input/indat.hpp"
 #include "input/indat_parts.hpp"
 #include "input/rayleigh.hpp"
 #include "io/record_reader.hpp"

@@ -1,4 +1,6 @@
 // Result file writer: layout, line count, sign convention and the rendering of zero.
+#include "input/otdat.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "core/errors.hpp"
 #include "input/deck.hpp"
-#include "input/otdat.hpp"
 
 namespace rudav {
 namespace {
@@ -34,7 +35,8 @@ TEST(Otdat, OnePointZeroFrequencyGivesSixLines) {
   const std::string zero = " 0.00000E+00";
   std::string six;
   for (int i = 0; i < 6; ++i) six += zero;
-  EXPECT_EQ(s.str(), "   0.001534         1         0 0.0500000\n          1\n\n\n\n " + six + "\n");
+  EXPECT_EQ(s.str(),
+            "   0.001534         1         0 0.0500000\n          1\n\n\n\n " + six + "\n");
 }
 
 // isgn = 1 writes the conjugates; 0 and 2 write the values as they are; zero keeps no sign.
@@ -52,9 +54,9 @@ TEST(Otdat, SignConvention) {
     EXPECT_EQ(lines[5], std::string("  0.12346E+01") + (flip ? " 0.12346E-03" : "-0.12346E-03") +
                             " 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00");
     EXPECT_EQ(lines[6], std::string("  0.00000E+00 0.00000E+00 0.00000E+00") +
-                            (flip ? "-0.25000E+01" : " 0.25000E+01") +
-                            " 0.00000E+00 0.00000E+00");
-    EXPECT_EQ(lines[8], "  0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00-0.10000E+01 0.00000E+00");
+                            (flip ? "-0.25000E+01" : " 0.25000E+01") + " 0.00000E+00 0.00000E+00");
+    EXPECT_EQ(lines[8],
+              "  0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00-0.10000E+01 0.00000E+00");
   }
 }
 

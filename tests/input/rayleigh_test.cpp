@@ -1,9 +1,9 @@
 // Rayleigh velocity of a half-space against the root of the Rayleigh equation found by bisection.
+#include "input/rayleigh.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "input/rayleigh.hpp"
 
 namespace rudav {
 namespace {
@@ -31,8 +31,8 @@ TEST(Frhf, PoissonSolid) {
 
 // Every band of vs/vp, including its exact lower edges, ends at the root of its band.
 TEST(Frhf, MatchesTheRootAcrossAndAtTheBandEdges) {
-  for (double sp : {0.05, 0.19999, 0.2, 0.3, 0.4, 0.5, 0.57735, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85,
-                    0.9}) {
+  for (double sp :
+       {0.05, 0.19999, 0.2, 0.3, 0.4, 0.5, 0.57735, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9}) {
     const double vs = 2000, vp = vs / sp;
     const double c = frhf(vp, vs);
     EXPECT_NEAR(c / vs, std::sqrt(rayleigh_root(sp)), 2e-7) << sp;

@@ -1,12 +1,13 @@
 // Whole runs through the driver: the bundled example against its reviewed expected files, the
 // limit stops, malformed input and the answers of the dialogue.
+#include "driver/run.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "driver/run.hpp"
 #include "input/deck.hpp"
 
 namespace rudav {
@@ -76,11 +77,10 @@ TEST(Scenario, HalfSpaceExampleSkippingBothTerms) {
   console.replace(console.find("@CONTACT@"), 9, RUDAV_CONTACT_EMAIL);
   expect_same_lines(o.console, console);
   expect_same_lines(o.check(), slurp(kExpected / "check-Mirox.csv"));
-  std::string result =
-      "   0.196350         1        64 0.1000000\n          3\n\n\n\n";
+  std::string result = "   0.196350         1        64 0.1000000\n          3\n\n\n\n";
   for (int i = 0; i < 3 * 65; ++i)
-    result += " 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00\n";
-  EXPECT_EQ(slurp(o.dir / "quendal.dxyz"), result);
+    result += "  0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00\n";
+  expect_same_lines(slurp(o.dir / "quendal.dxyz"), result);
 }
 
 // Any non-zero answer counts as a yes: answers 2 and -5 give the run of answers 1 and 1.
@@ -111,12 +111,21 @@ bool ends_with_lines(const std::string& text, const std::vector<std::string>& ta
 // Each capacity limit stops the run with its message in its places, status 0, no result file.
 TEST(Scenario, LimitsStopTheRun) {
   const StopCase cases[] = {
-      {"NOM+1 8212", [](Deck& d) { d.nt = 8211, d.dt = 1, d.tmin = 1; },
-       {"  NOM+1 > MOM !!!!!!!!!!!!!"}, {}, "NOM+1 > MOM"},
-      {"NL 21", [](Deck& d) { d.NL = 21; }, {" from Indat:", "  NC < NL !!!!!!!!!!!!!"},
-       {" from Indat:", "  NC < NL !!!!!!!!!!!!!"}, ""},
-      {"NF 7024", [](Deck& d) { d.NSTR = 3512, d.NDIP = 2; },
-       {" from Indat:", "  NF.GT.NFLT !!!!!!"}, {" from Indat:", "  NF.GT.NFLT !!!!!!"}, ""},
+      {"NOM+1 8212",
+       [](Deck& d) { d.nt = 8211, d.dt = 1, d.tmin = 1; },
+       {"  NOM+1 > MOM !!!!!!!!!!!!!"},
+       {},
+       "NOM+1 > MOM"},
+      {"NL 21",
+       [](Deck& d) { d.NL = 21; },
+       {" from Indat:", "  NC < NL !!!!!!!!!!!!!"},
+       {" from Indat:", "  NC < NL !!!!!!!!!!!!!"},
+       ""},
+      {"NF 7024",
+       [](Deck& d) { d.NSTR = 3512, d.NDIP = 2; },
+       {" from Indat:", "  NF.GT.NFLT !!!!!!"},
+       {" from Indat:", "  NF.GT.NFLT !!!!!!"},
+       ""},
       {"ngauss 7", [](Deck& d) { d.ngauss = 7; }, {"  ngauss > 6 !!!"}, {}, "ngauss > 6"},
       {"ntw 92", [](Deck& d) { d.ntw = 92; }, {}, {" ntw > 91 !!!"}, "ntw > 91"},
       {"NOB 92", [](Deck& d) { d.NOB = 92; }, {"  NOB>NMOB !!!!!!!!!!!!!"}, {}, "NOB>NMOB"},
@@ -130,11 +139,18 @@ TEST(Scenario, LimitsStopTheRun) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_FALSE(o.has_result());
-    if (!c.check_tail.empty()) EXPECT_TRUE(ends_with_lines(o.check(), c.check_tail)) << o.check();
-    if (!c.console_tail.empty())
+    if (!c.check_tail.empty()) {
+      EXPECT_TRUE(ends_with_lines(o.check(), c.check_tail)) << o.check();
+    }
+    if (!c.console_tail.empty()) {
       EXPECT_TRUE(ends_with_lines(o.console, c.console_tail)) << o.console;
-    if (c.check_tail.empty()) EXPECT_EQ(o.check().find(c.message), std::string::npos);
-    if (c.console_tail.empty()) EXPECT_EQ(o.console.find(c.message), std::string::npos);
+    }
+    if (c.check_tail.empty()) {
+      EXPECT_EQ(o.check().find(c.message), std::string::npos);
+    }
+    if (c.console_tail.empty()) {
+      EXPECT_EQ(o.console.find(c.message), std::string::npos);
+    }
     EXPECT_EQ(o.console.find("Skip computation"), std::string::npos);
   }
 }
@@ -151,10 +167,9 @@ struct BadInput {
 // status 1, the check file kept, no result file.
 TEST(Scenario, MalformedInputGivesOneErrorLine) {
   const BadInput cases[] = {
-      {"missing file", [](std::string t) { return t; }, "absent-in.csv\n1\n1\n",
-       "absent-in.csv", 0},
-      {"truncated file",
-       [](std::string t) { return t.substr(0, t.find("Fault origin")); },
+      {"missing file", [](std::string t) { return t; }, "absent-in.csv\n1\n1\n", "absent-in.csv",
+       0},
+      {"truncated file", [](std::string t) { return t.substr(0, t.find("Fault origin")); },
        "halfspace-in.csv\n1\n1\n", "halfspace-in.csv", 18},
       {"letter in an integer",
        [](std::string t) { return t.replace(t.find("3, 2, 2"), 7, "3, 2x, 2"); },
@@ -176,8 +191,9 @@ TEST(Scenario, MalformedInputGivesOneErrorLine) {
     const auto l = lines_of(o.err);
     ASSERT_EQ(l.size(), 1u) << o.err;
     EXPECT_EQ(l[0].rfind("rudav: \"" + std::string(c.file) + "\"", 0), 0u) << l[0];
-    if (c.line > 0)
+    if (c.line > 0) {
       EXPECT_NE(l[0].find("line " + std::to_string(c.line) + ":"), std::string::npos) << l[0];
+    }
     EXPECT_TRUE(fs::exists(o.dir / "check-Mirox.csv"));
     EXPECT_FALSE(o.has_result());
   }

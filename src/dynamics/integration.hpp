@@ -6,6 +6,7 @@
 
 #include "core/log.hpp"
 #include "core/numbers.hpp"
+#include "records/medium.hpp"
 #include "records/model.hpp"
 #include "records/workspace.hpp"
 
@@ -38,6 +39,24 @@ struct Qvw {
 struct FilonPoint {
   Qvw s, c, sx, cx;
 };
+
+// The kernels of one grid point chosen by ws.otst.icomb (0: run frequency minus static limit,
+// 1: run frequency, 2: static limit), with the depth derivatives of the displacements.
+struct PointKernels {
+  std::array<cplx, 2> vlx{};   // SH displacement and traction
+  Mat2 urx, urz;               // P-SV displacements (column 1), tractions (column 2)
+  cplx vlxz;                   // depth derivative of the SH displacement
+  std::array<cplx, 2> urxz{};  // depth derivatives of the x-source displacements
+  std::array<cplx, 2> urzz{};  // the same for the z-source
+};
+void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
+                   PointKernels& pk);
+
+// The tail integrands of the kernels pk at wavenumber wn: s from the sine parts of the
+// large-argument Bessel expansions, with srk standing for sin(rk)/sqrt(pi*rk), and c from the
+// cosine parts, with crk standing for cos(rk)/sqrt(pi*rk), rk = wn*rhz.
+void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, double crk, Qvw& s,
+                Qvw& c);
 
 // The fifteen integrands at grid index k (real wavenumber wn, the grid value of k) for the
 // integrand combination ws.otst.icomb; writes one dump row to dint when it is not null.

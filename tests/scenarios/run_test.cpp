@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "input/deck.hpp"
+#include "input/rayleigh.hpp"
 
 namespace rudav {
 namespace {
@@ -81,6 +82,18 @@ TEST(Scenario, HalfSpaceExampleSkippingBothTerms) {
   for (int i = 0; i < 3 * 65; ++i)
     result += "  0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00\n";
   expect_same_lines(slurp(o.dir / "quendal.dxyz"), result);
+}
+
+// The example's phase-velocity files fit its frequency grid (65 frequencies) and its medium:
+// no Love mode, and the half-space's Rayleigh velocity at every frequency.
+TEST(Scenario, HalfSpaceExamplePhaseVelocityFiles) {
+  const auto count = [](const char* name) { return lines_of(slurp(kExample / name)).size(); };
+  for (const char* f : {"mdl_dat", "mdr_dat", "phsl1_dat", "phsr1_dat"}) EXPECT_EQ(count(f), 65u);
+  for (const auto& l : lines_of(slurp(kExample / "mdl_dat"))) EXPECT_EQ(std::stoi(l), 0);
+  for (const auto& l : lines_of(slurp(kExample / "mdr_dat"))) EXPECT_EQ(std::stoi(l), 0);
+  for (const auto& l : lines_of(slurp(kExample / "phsl1_dat"))) EXPECT_EQ(std::stod(l), 0.0);
+  for (const auto& l : lines_of(slurp(kExample / "phsr1_dat")))
+    EXPECT_NEAR(std::stod(l), frhf(6000, 3464), 1e-9);
 }
 
 // Any non-zero answer counts as a yes: answers 2 and -5 give the run of answers 1 and 1.

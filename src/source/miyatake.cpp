@@ -16,8 +16,7 @@ constexpr int kMaxMarch = 100000;  // steps of td the root search may march befo
 
 // Stops the run when the breakpoint search finds no root of the final-slip residual.
 [[noreturn]] void no_root(Log& log, double x) {
-  log.both(io::Free("from Miyatake: no breakpoint tb gives the final slip (search stopped at tb=")
-           << x << ") !");
+  log.both(io::Free("from Miyatake: no root of the final slip, tb search stopped at") << x << " !");
   log.flush();
   throw RunStop{};
 }

@@ -326,14 +326,25 @@ TEST(Vslip, ParabolaPeaksAtVmAtTdAndTheBreakpointGivesUnitSlip) {
 }
 
 TEST(Vslip, ASearchThatBracketsNoRootStopsTheRun) {
-  std::ostringstream con, chk;
-  Log log(con, chk);
+  // A low peak velocity leaves the residual negative: the march either reaches tr, where the
+  // square roots fail, or runs out of its 100000 steps of td before.
   const double td = 1 / (std::numbers::pi * 10);
-  std::vector<double> tm(4, 0.0), rate(4);
-  NMPar p;
-  EXPECT_THROW(vslip(tm, rate, 4, 1.0, td, 0.5, 1.0, 1.5, p, log), RunStop);
-  EXPECT_NE(con.str().find("from Miyatake: no breakpoint tb"), std::string::npos);
-  EXPECT_EQ(con.str(), chk.str());
+  const struct {
+    double tr, vm;
+    double stop_near;  // where the march gives up
+  } cases[] = {{1.0, 0.01, 1.0}, {1000.0, 0.01, 1000.0}, {5000.0, 0.001, 1e5 * td}};
+  for (const auto& c : cases) {
+    std::ostringstream con, chk;
+    Log log(con, chk);
+    std::vector<double> tm(4, 0.0), rate(4);
+    NMPar p;
+    EXPECT_THROW(vslip(tm, rate, 4, 1.0, td, c.vm, c.tr, 1.5 * c.tr, p, log), RunStop);
+    const std::string head = " from Miyatake: no root of the final slip, tb search stopped at";
+    ASSERT_EQ(con.str().substr(0, head.size()), head) << c.tr;
+    const double x = std::strtod(con.str().c_str() + head.size(), nullptr);
+    EXPECT_NEAR(x, c.stop_near, 1.01 * td) << c.tr;
+    EXPECT_EQ(con.str(), chk.str());
+  }
 }
 
 class Nm : public Tab {
@@ -461,6 +472,19 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"ramp_no_samples", 4, 0.01, 0.02, 100, "from Ramp: ntN < 1 !"},
         LimitCase{"yoffe_zero_step", 6, 0.01, 0.0, 100, "from Yoffe: ntN > 8211 !"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Tab, ARampOfNoDurationOrAYoffeFunctionWithoutSmoothingStops) {
+  // Both would divide by zero (fc = 1/tau, K = 2/(pai*R*S^2)) and fill the tables with NaN.
+  grid(1.0 / 32, 128, 1.0 / 256);
+  EXPECT_THROW(ramp(*m, log, out), RunStop);
+  EXPECT_EQ(lines(con).back(), (io::Free("from Ramp: Tau (s) =") << 0.0 << " <= 0 !").str());
+  EXPECT_EQ(lines(chk).back(), lines(con).back());
+  m->yoffedata.TauR = 0.5;
+  EXPECT_THROW(yoffe(*m, log, out), RunStop);
+  EXPECT_EQ(lines(con).back(), (io::Free("from Yoffe: TauS (s) =") << 0.0 << " <= 0 !").str());
+  EXPECT_EQ(lines(chk).back(), lines(con).back());
+  EXPECT_TRUE(fs::is_empty(dir));
+}
 
 TEST_F(Tab, AFinerGridOffTheFrequenciesWarnsOnTheWarningStream) {
   grid(1.0 / 32, 128, 1.0 / 256);

@@ -23,17 +23,17 @@ struct BesselSet {
 // The fifteen integrands of the kernels pk with the Bessel terms b.
 void integrands(const PointKernels& pk, const BesselSet& b, Qvw& q) {
   for (int m = 0; m < 2; ++m) {
-    q.qx()[m] = pk.urx(1, 1) * b.bjd[m] + pk.vlx[0] * b.bjk[m];
-    q.vx()[m] = pk.urx(1, 1) * b.bjk[m] + pk.vlx[0] * b.bjd[m];
-    q.wx()[m] = pk.urx(2, 1) * b.bj1[m];
-    q.qz()[m] = pk.urz(1, 1) * b.bj1[m];
-    q.wz()[m] = pk.urz(2, 1) * b.bj0[m];
+    q.qx[m] = pk.urx(1, 1) * b.bjd[m] + pk.vlx[0] * b.bjk[m];
+    q.vx[m] = pk.urx(1, 1) * b.bjk[m] + pk.vlx[0] * b.bjd[m];
+    q.wx[m] = pk.urx(2, 1) * b.bj1[m];
+    q.qz[m] = pk.urz(1, 1) * b.bj1[m];
+    q.wz[m] = pk.urz(2, 1) * b.bj0[m];
   }
-  q.qx()[2] = pk.urxz[0] * b.bjd[0] + pk.vlxz * b.bjk[0];
-  q.vx()[2] = pk.urxz[0] * b.bjk[0] + pk.vlxz * b.bjd[0];
-  q.wx()[2] = pk.urxz[1] * b.bj1[0];
-  q.qz()[2] = pk.urzz[0] * b.bj1[0];
-  q.wz()[2] = pk.urzz[1] * b.bj0[0];
+  q.qx[2] = pk.urxz[0] * b.bjd[0] + pk.vlxz * b.bjk[0];
+  q.vx[2] = pk.urxz[0] * b.bjk[0] + pk.vlxz * b.bjd[0];
+  q.wx[2] = pk.urxz[1] * b.bj1[0];
+  q.qz[2] = pk.urzz[0] * b.bj1[0];
+  q.wz[2] = pk.urzz[1] * b.bj0[0];
 }
 
 // One dump row: rk, then the fifteen values of q order by order (qx, vx, wx, qz, wz).
@@ -42,7 +42,7 @@ void dump_row(std::ostream& out, double rk, const Qvw& q) {
   v.reserve(31);
   v.emplace_back(rk);
   for (int m = 0; m < 3; ++m)
-    for (const Acc* a : {&q.qx(), &q.vx(), &q.wx(), &q.qz(), &q.wz()}) {
+    for (const Acc* a : {&q.qx, &q.vx, &q.wx, &q.qz, &q.wz}) {
       v.emplace_back((*a)[m].real());
       v.emplace_back((*a)[m].imag());
     }
@@ -160,10 +160,10 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
   // amplitudes: the sine parts with cos(rk) in place of sin(rk) and the reverse.
   const double tn = std::tan(rk), ct = 1.0 / tn;
   if (std::isfinite(tn) && std::isfinite(ct) && tn != 0.0) {
-    for (int f = 0; f < 5; ++f)
+    for (auto fam : kFam)
       for (int j = 0; j < 3; ++j) {
-        p.sx.f[f][j] = p.s.f[f][j] * ct;
-        p.cx.f[f][j] = p.c.f[f][j] * tn;
+        (p.sx.*fam)[j] = (p.s.*fam)[j] * ct;
+        (p.cx.*fam)[j] = (p.c.*fam)[j] * tn;
       }
   } else {
     tail_parts(pk, wn, rhz, cs * a, sn * a, p.sx, p.cx);
@@ -175,25 +175,20 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
   }
 }
 
-void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Acc& gqx, Acc& gqz, Acc& gvx,
-             Acc& gwx, Acc& gwz, std::ostream* dint) {
+void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint) {
   // Simpson stage of one source point on the grid of the current frequency.
   if (ws.wvnum.NWN > kMaxWavenumbers) {
     log.chk(" FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!");
     log.flush();
     throw RunStop{};
   }
-  Qvw acc;
-  acc.qx() = gqx, acc.qz() = gqz, acc.vx() = gvx, acc.wx() = gwx, acc.wz() = gwz;
   const Workspace& cws = ws;
   auto eval = [&](int k, double wn, Qvw& q) { integs0(model, cws, log, om, k, wn, q, dint); };
   ws.nevd +=
-      simpson_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, eval, acc, ws.irange, ws.sinteg);
-  gqx = acc.qx(), gqz = acc.qz(), gvx = acc.vx(), gwx = acc.wx(), gwz = acc.wz();
+      simpson_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, eval, g, ws.irange, ws.sinteg);
 }
 
-void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Acc& gqx, Acc& gqz, Acc& gvx,
-             Acc& gwx, Acc& gwz, std::ostream* dint) {
+void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint) {
   // Filon tail of one source point, from where the Simpson stage stopped.
   if (ws.wvnum.NWN > kMaxWavenumbers) {
     log.chk(" FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!");
@@ -201,15 +196,12 @@ void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Acc& gqx, Acc
     throw RunStop{};
   }
   if (ws.irange.irg == 3) return;
-  Qvw acc;
-  acc.qx() = gqx, acc.qz() = gqz, acc.vx() = gvx, acc.wx() = gwx, acc.wz() = gwz;
   const Workspace& cws = ws;
   auto evalf = [&](int k, double wn, FilonPoint& p) {
     integf0(model, cws, log, om, k, wn, p, dint);
   };
   ws.nevd +=
-      filon_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, evalf, acc, ws.irange, ws.sinteg);
-  gqx = acc.qx(), gqz = acc.qz(), gvx = acc.vx(), gwx = acc.wx(), gwz = acc.wz();
+      filon_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, evalf, g, ws.irange, ws.sinteg);
 }
 
 }  // namespace rudav

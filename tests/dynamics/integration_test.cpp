@@ -46,19 +46,19 @@ std::vector<double> graded(double a, double b, int n, double q) {
 // A distinct complex weight for every slot, zero for the two slots of the convergence
 // measures (order 2 of Qz and Wz), so that the stages run through the whole grid.
 cplx slot(int f, int j) {
-  if (j == 2 && (f == Qvw::kQz || f == Qvw::kWz)) return 0.0;
+  if (j == 2 && (f == kQz || f == kWz)) return 0.0;
   return {1.0 + f + 0.5 * j, 0.25 * f - j};
 }
 void fill(Qvw& q, cplx v) {
   for (int f = 0; f < 5; ++f)
-    for (int j = 0; j < 3; ++j) q.f[f][j] = slot(f, j) * v;
+    for (int j = 0; j < 3; ++j) (q.*kFam[f])[j] = slot(f, j) * v;
 }
 // Largest deviation over the slots of acc from slot * exact, relative to |exact|.
 double error(const Qvw& acc, double exact) {
   double e = 0;
   for (int f = 0; f < 5; ++f)
     for (int j = 0; j < 3; ++j)
-      e = std::max(e, std::abs(acc.f[f][j] - slot(f, j) * exact) / std::abs(exact));
+      e = std::max(e, std::abs((acc.*kFam[f])[j] - slot(f, j) * exact) / std::abs(exact));
   return e;
 }
 
@@ -139,8 +139,8 @@ TEST(SimpsonStage, StopsWhenBothMeasuresHaveFallenBelowTheirMaxima) {
   int last = 0;
   auto eval = [&](int k, double w, Qvw& q) {
     fill(q, 1.0);
-    q.qz()[2] = std::exp(-aq * w);
-    q.wz()[2] = std::exp(-aw * w);
+    q.qz[2] = std::exp(-aq * w);
+    q.wz[2] = std::exp(-aw * w);
     last = k;
   };
   simpson_stage(*gr.g, gr.mw, gr.n2, 0.0, eval, acc, ir, si);
@@ -216,7 +216,7 @@ TEST(FilonStage, HalvingThePanelsShrinksTheError) {
       fill(p.cx, g(w) * s);
     };
     filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
-    return acc.qx()[0] / slot(Qvw::kQx, 0);
+    return acc.qx[0] / slot(0, 0);
   };
   const cplx ref = run(2048);
   double prev = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "dynamics/integration_rules.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/layer_lookup.hpp"
@@ -463,6 +464,39 @@ TEST(DynamicIntegration, ConvergesAsTheGridIsRefined) {
     const double d0 = fam_diff(tot[0], tot[2]), d1 = fam_diff(tot[1], tot[2]);
     EXPECT_LT(d1, 5e-5) << rhz;
     EXPECT_GT(d0 / d1, 4.0) << rhz;
+  }
+}
+
+TEST(DynamicIntegration, LimitGuards) {
+  // More than 20 layers in the integrands, more than 9,913 grid entries in the stages: the
+  // message goes to the check file and the run stops.
+  Scene sc(4, 4, 2500.0);
+  Model& m = *sc.b.m;
+  Workspace& ws = sc.ws();
+  Qvw q;
+  FilonPoint p;
+  const struct {
+    std::function<void(Log&)> call;
+    int nl, nwn;
+    const char* msg;
+  } cases[] = {
+      {[&](Log& l) { integs0(m, ws, l, sc.om, 1, 0.01, q, nullptr); }, 21, 17,
+       " FROM INTEGS:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+      {[&](Log& l) { integf0(m, ws, l, sc.om, 1, 0.01, p, nullptr); }, 21, 17,
+       " FROM INTEGF:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+      {[&](Log& l) { qvwrzs0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,
+       " FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { qvwrzf0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,
+       " FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream con, chk;
+    Log log(con, chk);
+    m.strc.NL = c.nl;
+    ws.wvnum.NWN = c.nwn;
+    EXPECT_THROW(c.call(log), RunStop);
+    EXPECT_EQ(chk.str(), c.msg);
+    EXPECT_TRUE(con.str().empty());
   }
 }
 

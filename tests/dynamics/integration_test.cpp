@@ -6,9 +6,16 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "dynamics/integration_rules.hpp"
+#include "medium/amplitude_tables.hpp"
+#include "medium/layer_lookup.hpp"
+#include "medium/media.hpp"
+#include "medium/velocities.hpp"
 
 namespace rudav {
 namespace {
@@ -290,6 +297,207 @@ TEST(FilonStage, NothingToDoWhenTheSimpsonStageFinished) {
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(si.smx1, 0.5);
   EXPECT_EQ(si.smx2, 0.25);
+}
+
+// A receiver at the surface of two layers over a half-space, a source point in the second
+// layer, the four tables built on a grid of n1 uniform panels up to 1.2 omega/crmin and n2 on
+// to omega/cfin.
+struct Scene {
+  testing::Bench b;
+  std::ostringstream con, chk;
+  Log log{con, chk};
+  const cplx om{2 * 3.141592653589793 * 1.2, 0.3};
+  Scene(int n1, int n2, double rhz, double zsrc = 1200.0) {
+    Model& m = *b.m;
+    Workspace& ws = *b.ws;
+    testing::set_medium(m, {{2.2, 2000.0, 80.0, 0.4, 1000.0, 40.0, 0.4, 500.0},
+                            {2.5, 3500.0, 150.0, 0.2, 2000.0, 75.0, 0.2, 1000.0},
+                            {2.7, 5500.0, 300.0, 0.0, 3200.0, 150.0, 0.0, 0.0}});
+    m.freqf.omi = om.imag();
+    m.intg.N2 = n2;
+    const double crmin = 930.0, cfin = crmin / 4;
+    const double wk1 = 1.2 * om.real() / crmin, wk0 = wk1 / n1 / 10000;
+    std::vector<double> ends(n1 + 1);
+    for (int i = 0; i <= n1; ++i) ends[i] = wk0 + i * (wk1 - wk0) / n1;
+    ends[n1] = wk1;
+    for (int j = 1; j <= n1; ++j) {
+      ws.wvnum.wn(2 * j - 1) = ends[j - 1];
+      ws.wvnum.wn(2 * j) = 0.5 * (ends[j - 1] + ends[j]);
+    }
+    ws.mw = n1;
+    ws.wvnum.wk0 = wk0;
+    ws.wvnum.wk1 = wk1;
+    ws.wvnum.wk2 = om.real() / cfin;
+    ws.wvnum.dw2 = (ws.wvnum.wk2 - wk1) / (2 * n2);
+    for (int k = 1; k <= 2 * n2 + 1; ++k) ws.wvnum.wn(2 * n1 + k) = wk1 + (k - 1) * ws.wvnum.dw2;
+    ws.wvnum.NWN = 2 * (n1 + n2) + 1;
+    ws.soly.lrc = 1;
+    ws.soly.zrl = 0.0;
+    const cplx om0(0.0, om.imag());
+    cudsh(m, ws, log, om);
+    cudpsv(m, ws, log, om);
+    cudsh0(m, ws, log, om0);
+    cudpsv0(m, ws, log, om0);
+    layer_of(m.strc, zsrc, ws.soly.lsc, ws.soly.zsl);
+    const int l = ws.soly.lsc;
+    const cplx vs = funcvsc(m, om, l), vp = funcvpc(m, om, l);
+    ws.fcqvw.cmu = m.strc.ro(l) * vs * vs;
+    ws.fcqvw.clam = m.strc.ro(l) * vp * vp - 2.0 * ws.fcqvw.cmu;
+    ws.fcqvw.rhz = rhz;
+  }
+  const Model& m() const { return *b.m; }
+  Workspace& ws() { return *b.ws; }
+};
+
+// Largest difference of a and b in every family, relative to the largest value of b there.
+double fam_diff(const Qvw& a, const Qvw& b) {
+  double w = 0;
+  for (auto fam : kFam) {
+    double big = 0, d = 0;
+    for (int j = 0; j < 3; ++j) {
+      big = std::max(big, std::abs((b.*fam)[j]));
+      d = std::max(d, std::abs((a.*fam)[j] - (b.*fam)[j]));
+    }
+    w = std::max(w, d / big);
+  }
+  return w;
+}
+
+TEST(Integrands, RegularIsDynamicMinusStaticLimit) {
+  Scene sc(20, 20, 2500.0);
+  Workspace& ws = sc.ws();
+  for (int k : {1, 7, 30, 41, 70}) {
+    const double wn = ws.wvnum.wn(k);
+    Qvw q[3];
+    for (int c = 0; c < 3; ++c) {
+      ws.otst.icomb = c;
+      integs0(sc.m(), ws, sc.log, sc.om, k, wn, q[c], nullptr);
+    }
+    Qvw diff = q[1];
+    axpy(diff, -1.0, q[2]);
+    EXPECT_LT(fam_diff(q[0], diff), 1e-12) << k;
+    EXPECT_GT(fam_diff(q[1], q[2]), 1e-3) << k;  // the two kernels do differ
+  }
+  EXPECT_TRUE(sc.chk.str().empty());
+}
+
+TEST(Integrands, TailPartsAddUpToTheIntegrandBeyondTheSeriesRange) {
+  // Above k*rhz = 9 the Bessel functions themselves take the asymptotic form, so the sine and
+  // cosine parts of the tail add up to the integrand of the Simpson stage.
+  Scene sc(20, 20, 2500.0);
+  Workspace& ws = sc.ws();
+  for (int icomb : {0, 1, 2}) {
+    ws.otst.icomb = icomb;
+    for (int k = 1; k <= ws.wvnum.NWN; k += 3) {
+      const double wn = ws.wvnum.wn(k);
+      if (wn * 2500.0 <= 9.0) continue;
+      Qvw q;
+      FilonPoint p;
+      integs0(sc.m(), ws, sc.log, sc.om, k, wn, q, nullptr);
+      integf0(sc.m(), ws, sc.log, sc.om, k, wn, p, nullptr);
+      Qvw sum = p.s;
+      axpy(sum, 1.0, p.c);
+      // The Bessel routine takes pi as 3.141592654 in its amplitude 1/sqrt(pi x), the tail
+      // takes 4 arctan(1): 5.5e-11 apart in relative terms.
+      EXPECT_LT(fam_diff(sum, q), 1e-10) << icomb << " " << k;
+      // Filon's end-point products s/tan and c*tan equal the amplitude form used where the
+      // tangent is zero or not finite: sine parts with cos(rk), cosine parts with sin(rk).
+      PointKernels pk;
+      point_kernels(sc.m(), ws, sc.log, sc.om, k, wn, pk);
+      const double rk = wn * 2500.0, a = 1 / std::sqrt(3.141592653589793 * rk);
+      Qvw sx, cx;
+      tail_parts(pk, wn, 2500.0, std::cos(rk) * a, std::sin(rk) * a, sx, cx);
+      EXPECT_LT(fam_diff(p.sx, sx), 1e-12) << k;
+      EXPECT_LT(fam_diff(p.cx, cx), 1e-12) << k;
+    }
+  }
+}
+
+TEST(Integrands, DumpRowsOnePerEvaluation) {
+  Scene sc(20, 20, 2500.0);
+  Workspace& ws = sc.ws();
+  ws.otst.icomb = 0;
+  std::ostringstream dint;
+  Qvw gs, gf;
+  ws.nevd = 0;
+  qvwrzs0(sc.m(), ws, sc.log, sc.om, gs, &dint);
+  const long long ns = ws.nevd;
+  qvwrzf0(sc.m(), ws, sc.log, sc.om, gf, &dint);
+  EXPECT_GT(ns, 1);
+  EXPECT_GT(ws.nevd, ns);  // the tail ran
+  std::istringstream in(dint.str());
+  std::string line;
+  long long rows = 0;
+  double prev = -1;
+  while (std::getline(in, line)) {
+    ++rows;
+    ASSERT_EQ(line.size(), 372u) << rows;  // 31 fields of 12 columns
+    const double rk = std::stod(line.substr(0, 12));
+    EXPECT_GE(rk, prev * (1 - 1e-3));  // rk grows with the evaluations
+    prev = rk;
+  }
+  EXPECT_EQ(rows, ws.nevd);
+  // The first row: rk of the first grid point, then the integrand values.
+  Qvw q;
+  integs0(sc.m(), ws, sc.log, sc.om, 1, ws.wvnum.wn(1), q, nullptr);
+  std::ostringstream one;
+  integs0(sc.m(), ws, sc.log, sc.om, 1, ws.wvnum.wn(1), q, &one);
+  EXPECT_EQ(one.str(), dint.str().substr(0, 373));
+}
+
+TEST(DynamicIntegration, ConvergesAsTheGridIsRefined) {
+  // The fifteen integrals (Simpson part plus tail) on grids of 100, 200 and 400 panels per
+  // range: the differences to the finest grid shrink with the step and end far below the
+  // size of the integrals, for a near and a distant source point (the tail dominates there).
+  for (double rhz : {300.0, 4000.0}) {
+    Qvw tot[3];
+    for (int r = 0; r < 3; ++r) {
+      Scene sc(100 << r, 100 << r, rhz);
+      Workspace& ws = sc.ws();
+      ws.otst.icomb = 0;
+      Qvw gs, gf;
+      qvwrzs0(sc.m(), ws, sc.log, sc.om, gs, nullptr);
+      qvwrzf0(sc.m(), ws, sc.log, sc.om, gf, nullptr);
+      tot[r] = gs;
+      axpy(tot[r], 1.0, gf);
+    }
+    const double d0 = fam_diff(tot[0], tot[2]), d1 = fam_diff(tot[1], tot[2]);
+    EXPECT_LT(d1, 5e-5) << rhz;
+    EXPECT_GT(d0 / d1, 4.0) << rhz;
+  }
+}
+
+TEST(DynamicIntegration, LimitGuards) {
+  // More than 20 layers in the integrands, more than 9,913 grid entries in the stages: the
+  // message goes to the check file and the run stops.
+  Scene sc(4, 4, 2500.0);
+  Model& m = *sc.b.m;
+  Workspace& ws = sc.ws();
+  Qvw q;
+  FilonPoint p;
+  const struct {
+    std::function<void(Log&)> call;
+    int nl, nwn;
+    const char* msg;
+  } cases[] = {
+      {[&](Log& l) { integs0(m, ws, l, sc.om, 1, 0.01, q, nullptr); }, 21, 17,
+       " FROM INTEGS:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+      {[&](Log& l) { integf0(m, ws, l, sc.om, 1, 0.01, p, nullptr); }, 21, 17,
+       " FROM INTEGF:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+      {[&](Log& l) { qvwrzs0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,
+       " FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { qvwrzf0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,
+       " FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream con, chk;
+    Log log(con, chk);
+    m.strc.NL = c.nl;
+    ws.wvnum.NWN = c.nwn;
+    EXPECT_THROW(c.call(log), RunStop);
+    EXPECT_EQ(chk.str(), c.msg);
+    EXPECT_TRUE(con.str().empty());
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "records/model.hpp"
 #include "records/results.hpp"
 #include "records/workspace.hpp"
+#include "source/tabulate.hpp"
 
 #ifndef RUDAV_CONTACT_EMAIL
 #error "RUDAV_CONTACT_EMAIL must be set by the build"
@@ -67,13 +68,21 @@ void clrtab(ResultTables& r) {
 }
 
 // Tabulates the slip velocity function and its spectrum for the types 4 (smoothed ramp),
-// 5 (Nakamura-Miyatake) and 6 (regularized Yoffe). Switched on when the slip-function stage
-// lands; until then it does nothing.
-void tabulate_slip_function(Model& m, Workspace&, Log&, io::RecordReader&) {
+// 5 (Nakamura-Miyatake) and 6 (regularized Yoffe); the tables go to the working directory and
+// a finer grid off the computation's frequencies is reported on `warn`.
+void tabulate_slip_function(Model& m, Workspace&, Log& log, io::RecordReader& keys,
+                            std::ostream& warn) {
+  const TabOut out{"", &warn};
   switch (m.iflt.ISVFunc) {
-    case 4:  // ramp
-    case 5:  // miyatake
-    case 6:  // yoffe
+    case 4:
+      ramp(m, log, out);
+      break;
+    case 5:
+      miyatake(m, log, keys, out);
+      break;
+    case 6:
+      yoffe(m, log, out);
+      break;
     default:
       break;
   }
@@ -109,11 +118,12 @@ int askskp(Log& log, io::RecordReader& keys, const char* question, const char* n
 }
 
 // The stages in their order, from the banner to the closing line.
-void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r) {
+void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r,
+            std::ostream& err) {
   banner(log);
   clrtab(r);
   indat(m, ws, log, keys);
-  tabulate_slip_function(m, ws, log, keys);
+  tabulate_slip_function(m, ws, log, keys, err);
   read_poles(m, ws, log);
   const int iskips =
       askskp(log, keys, "Skip computation of static terms?",
@@ -149,7 +159,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto ws = std::make_unique<Workspace>();
     auto results = std::make_unique<ResultTables>();
     try {
-      stages(log, keys, *model, *ws, *results);
+      stages(log, keys, *model, *ws, *results, err);
     } catch (...) {
       log.flush();
       throw;

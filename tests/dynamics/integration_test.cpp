@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "dynamics/integration_rules.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/layer_lookup.hpp"
@@ -463,6 +464,71 @@ TEST(DynamicIntegration, ConvergesAsTheGridIsRefined) {
     const double d0 = fam_diff(tot[0], tot[2]), d1 = fam_diff(tot[1], tot[2]);
     EXPECT_LT(d1, 5e-5) << rhz;
     EXPECT_GT(d0 / d1, 4.0) << rhz;
+  }
+}
+
+TEST(DynamicIntegration, LimitGuards) {
+  // More than 20 layers in the integrands, more than 9,913 grid entries in the stages: the
+  // message goes to the check file and the run stops.
+  Scene sc(4, 4, 2500.0);
+  Model& m = *sc.b.m;
+  Workspace& ws = sc.ws();
+  Qvw q;
+  FilonPoint p;
+  const struct {
+    std::function<void(Log&)> call;
+    int nl, nwn;
+    const char* msg;
+  } cases[] = {
+      {[&](Log& l) { integs0(m, ws, l, sc.om, 1, 0.01, q, nullptr); }, 21, 17,
+       " FROM INTEGS:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+      {[&](Log& l) { integf0(m, ws, l, sc.om, 1, 0.01, p, nullptr); }, 21, 17,
+       " FROM INTEGF:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+      {[&](Log& l) { qvwrzs0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,
+       " FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { qvwrzf0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,
+       " FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream con, chk;
+    Log log(con, chk);
+    m.strc.NL = c.nl;
+    ws.wvnum.NWN = c.nwn;
+    EXPECT_THROW(c.call(log), RunStop);
+    EXPECT_EQ(chk.str(), c.msg);
+    EXPECT_TRUE(con.str().empty());
+  }
+}
+
+TEST(DynamicIntegration, AgreesWithSimpsonOnTheWholeGrid) {
+  // The staged integration on a grid of 200 + 200 panels (Simpson to k rhz > 8, Filon with
+  // the large-argument Bessel forms beyond, both stopping at convergence) against Simpson's
+  // rule with the Bessel functions themselves on 4,956 panels over the whole range.
+  for (double rhz : {1500.0, 4000.0}) {
+    Scene coarse(200, 200, rhz), fine(2478, 2478, rhz);
+    for (int icomb : {0, 1}) {
+      coarse.ws().otst.icomb = icomb;
+      Qvw staged, gf;
+      qvwrzs0(coarse.m(), coarse.ws(), coarse.log, coarse.om, staged, nullptr);
+      qvwrzf0(coarse.m(), coarse.ws(), coarse.log, coarse.om, gf, nullptr);
+      axpy(staged, 1.0, gf);
+      Workspace& ws = fine.ws();
+      ws.otst.icomb = icomb;
+      Qvw whole, a, b, c;
+      integs0(fine.m(), ws, fine.log, fine.om, 1, ws.wvnum.wn(1), a, nullptr);
+      for (int k = 2; k < ws.wvnum.NWN; k += 2) {
+        integs0(fine.m(), ws, fine.log, fine.om, k, ws.wvnum.wn(k), b, nullptr);
+        integs0(fine.m(), ws, fine.log, fine.om, k + 1, ws.wvnum.wn(k + 1), c, nullptr);
+        const double h = ws.wvnum.wn(k + 1) - ws.wvnum.wn(k);
+        axpy(whole, h / 3, a);
+        axpy(whole, 4 * h / 3, b);
+        axpy(whole, h / 3, c);
+        a = c;
+      }
+      // What remains is the convergence tolerance of the stages and the truncation of the
+      // large-argument forms at k rhz = 8.
+      EXPECT_LT(fam_diff(staged, whole), 5e-5) << "icomb " << icomb << ", rhz " << rhz;
+    }
   }
 }
 

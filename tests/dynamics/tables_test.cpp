@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -177,6 +178,41 @@ TEST(AmplitudeTables, GridSizeLimit) {
     ws.wvnum.NWN = kMaxWavenumbers + 1;
     EXPECT_THROW(bl.f(*b.m, ws, log, om), RunStop);
     EXPECT_EQ(chk.str(), bl.msg);
+    EXPECT_TRUE(con.str().empty());
+  }
+}
+
+TEST(AmplitudeTables, LayerLimitGuards) {
+  // More than 20 layers: each routine writes its message to the check file and stops.
+  Bench b;
+  set_medium(*b.m, {kLayers[0], kLayers[3]});
+  b.m->strc.NL = kMaxLayers + 1;
+  Workspace& ws = *b.ws;
+  ws.wvnum.NWN = 3;
+  ws.soly = {0.0, 10.0, 1, 1};
+  const cplx om(3.0, 0.3);
+  std::array<cplx, 2> vlx;
+  Mat2 urx, urz;
+  const struct {
+    std::function<void(Log&)> call;
+    const char* msg;
+  } cases[] = {
+      {[&](Log& l) { cudsh(*b.m, ws, l, om); }, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { cudsh0(*b.m, ws, l, om); }, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { cudpsv(*b.m, ws, l, om); }, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { cudpsv0(*b.m, ws, l, om); }, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { rtsh(*b.m, ws, l, om, 1, 0.01, vlx); }, " FROM RTSH: NL.GT.NC  21 20\n"},
+      {[&](Log& l) { rtsh0(*b.m, ws, l, om, 1, 0.01, vlx); }, " FROM RTSH: NL.GT.NC  21 20\n"},
+      {[&](Log& l) { rtpsv(*b.m, ws, l, om, 1, 0.01, urx, urz); },
+       " FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { rtpsv0(*b.m, ws, l, om, 1, 0.01, urx, urz); },
+       " FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream con, chk;
+    Log log(con, chk);
+    EXPECT_THROW(c.call(log), RunStop);
+    EXPECT_EQ(chk.str(), c.msg);
     EXPECT_TRUE(con.str().empty());
   }
 }

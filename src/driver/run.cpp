@@ -6,6 +6,8 @@
 
 #include "core/errors.hpp"
 #include "core/log.hpp"
+#include "dynamics/dynamic_terms.hpp"
+#include "dynamics/poles.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
 #include "io/free_form.hpp"
@@ -86,17 +88,20 @@ void tabulate_slip_function(Model& m, Workspace&, Log& log, io::RecordReader& ke
   }
 }
 
-// Reads the poles and branch points of every frequency from the phase-velocity files
-// (phsbrc). Switched on when the dynamic-terms stage lands; until then it does nothing.
-void read_poles(Model&, Workspace&, Log&) {}
+// Reads the poles and branch points of every frequency from the phase-velocity files.
+void read_poles(Model& m, Workspace& ws, Log& log) {
+  phsbrc(m, ws, log);
+}
 
 // Adds the static spectra into gxs, gys, gzs (hkqvws). Switched on when the static-terms stage
 // lands; until then the static tables stay zero.
 void static_terms(const Model&, Workspace&, Log&, io::RecordReader&, ResultTables&) {}
 
-// Computes the totals gx, gy, gz, adding the static tables at the end (hkqvwd). Switched on
-// when the dynamic-terms stage lands; until then the totals stay zero.
-void dynamic_terms(const Model&, Workspace&, Log&, io::RecordReader&, ResultTables&) {}
+// Computes the totals gx, gy, gz, adding the static tables at the end.
+void dynamic_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys,
+                   ResultTables& r) {
+  hkqvwd(m, ws, log, keys, r);
+}
 
 // Asks one yes/no question (0 = no) on the console and reads the integer answer.
 int askskp(Log& log, io::RecordReader& keys, const char* question, const char* no,
@@ -160,6 +165,9 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
       throw;
     }
     log.flush();
+    // The work of the dynamic terms, for benchmarks; standard error only, so that the
+    // console and the files keep their texts.
+    if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';
     return 0;
   } catch (const RunStop&) {
     return 0;

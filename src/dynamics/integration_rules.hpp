@@ -15,12 +15,6 @@
 
 namespace rudav {
 
-// Adds x times every value of p to acc.
-inline void axpy(Qvw& acc, double x, const Qvw& p) {
-  for (int f = 0; f < 5; ++f)
-    for (int j = 0; j < 3; ++j) (acc.*kFam[f])[j] += x * (p.*kFam[f])[j];
-}
-
 // Simpson's rule up to convergence or until k*rhz passes 8. eval(k, wn, q) fills the
 // integrand q at grid index k of wavenumber wn. Adds to acc, sets ir and si (the hand-over
 // to the oscillatory tail) and returns the number of evaluations.

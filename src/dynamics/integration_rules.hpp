@@ -26,7 +26,7 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
   ir.ipn = 0;
   Qvw a, b, c;
   int nev = 1;
-  eval(1, g.wn(1), a);
+  eval(1, g.wn(1), a);  // the lower limit wk0
   // One panel of half-width h with mid point kb and right end kb+1; true when converged.
   auto panel = [&](double h, int kb) {
     eval(kb, g.wn(kb), b);

@@ -247,7 +247,12 @@ TEST(SimpsonAndFilon, TheHandOverLeavesNoGapAndNoOverlap) {
     auto evalf = [&](int, double w, FilonPoint& p) { filon_point(p, f(w), g(w), r * w); };
     simpson_stage(*gr.g, gr.mw, gr.n2, r, eval, acc, ir, si);
     EXPECT_EQ(ir.irg, 1);
-    filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
+    const int ipn = ir.ipn;
+    // The tail evaluates the left end of its first panel, then two points per panel; range 2
+    // starts from the values carried over from the end of range 1.
+    EXPECT_EQ(filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si),
+              1 + 2 * (gr.mw - ipn) + 2 * gr.n2);
+    EXPECT_EQ(ir.ipn, 0);
     return std::make_pair(acc, gr.last());
   };
   double prev = 0;

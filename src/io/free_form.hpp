@@ -11,7 +11,8 @@ namespace rudav::io {
 // blank and the digits, reals as a blank, a sign position and up to 9 significant digits in the
 // shorter of fixed and exponent form (always with a decimal point), complex values as a blank
 // and (re,im). The record is broken onto a new line (starting with a blank) before it would
-// reach 80 columns. str() gives the lines joined by '\n'; an empty record gives "".
+// reach 80 columns. str() gives the lines joined by '\n'; an empty record gives "" (and an
+// empty text item gives " "). The exact rendering of reals is described at free_real.
 class Free {
  public:
   Free() = default;
@@ -28,7 +29,8 @@ class Free {
  private:
   void item(const std::string& s);
   std::string text_;
-  int column_ = 0;  // length of the current line
+  int column_ = 0;        // length of the current line
+  bool started_ = false;  // whether the record holds an item (even an empty text)
 };
 
 // The text of one real as a free-form item (without the leading blank), e.g. " 1.5" or "-2.E-05".

@@ -17,17 +17,21 @@ struct Field {
   double* dp;
 };
 
-// Reads records in free form: values separated by commas and/or blanks; a record that needs
-// more values continues on the next lines; the rest of its last line is ignored; an empty
-// field or a slash leaves the remaining fields unchanged; integer fields take integer text
-// only; real fields take integer or real text with E or D exponents. Every failure throws
-// InputError naming the stream's name, the line number and what was expected.
+// Reads records in free form: values separated by commas and/or blanks (or tabs); a record
+// that needs more values continues on the next lines; the rest of its last line is ignored; an
+// empty field (between two commas, or a comma first in the record) leaves its field unchanged;
+// a slash ends the record and leaves the remaining fields unchanged; integer fields take
+// integer text only (optional sign, digits); real fields take integer or real text with E or D
+// exponents (1.5D-3, 2e4, .5, 5.). Repeat forms (3*1.5) are not accepted. Line ends LF or
+// CR LF. Every failure throws InputError naming the stream's name, the line number and what was
+// expected: "expected an integer for value 3 of <what>, found "abc"" on the offending line, or
+// "unexpected end of file: expected <what>" with the number of the missing line.
 class RecordReader {
  public:
   RecordReader(std::istream& in, std::string name) : in_(&in), name_(std::move(name)) {}
 
   // Consumes one line whatever it holds (a header record); premature end is an input error.
-  void header();
+  void header(std::string_view what = "a header line");
   // Reads one record into the fields; `what` names the record in error messages.
   void read(std::span<const Field> fields, std::string_view what);
   void read(std::initializer_list<Field> fields, std::string_view what) {
@@ -44,6 +48,7 @@ class RecordReader {
 
  private:
   bool next_line(std::string& out);
+  void store(const Field& f, std::string_view text, size_t n, std::string_view what);
   std::istream* in_;
   std::string name_;
   int line_no_ = 0;

@@ -15,6 +15,33 @@ struct Mat2 {
   }
 };
 
+// A complex 4x4 matrix indexed from 1, (row, column), row index fastest in storage.
+struct Mat4 {
+  std::array<cplx, 16> v{};
+  cplx& operator()(int r, int c) { return v[static_cast<std::size_t>((r - 1) + (c - 1) * 4)]; }
+  const cplx& operator()(int r, int c) const {
+    return v[static_cast<std::size_t>((r - 1) + (c - 1) * 4)];
+  }
+};
+
+// A complex pair: amplitudes (P, SV) of P-SV waves, or (displacement, traction) of SH waves.
+// Index 0 is the first member (P, displacement), index 1 the second.
+using Vec2 = std::array<cplx, 2>;
+
+// A table indexed by interface number 0..20 (0 = the free surface, i = below layer i).
+template <class T>
+struct IfcTable {
+  std::array<T, kMaxInterfaces> v{};
+  T& operator()(int i) {
+    assert(i >= 0 && i < kMaxInterfaces);
+    return v[static_cast<std::size_t>(i)];
+  }
+  const T& operator()(int i) const {
+    assert(i >= 0 && i < kMaxInterfaces);
+    return v[static_cast<std::size_t>(i)];
+  }
+};
+
 // Layers and depths of the receiver and the source point (written by the drivers).
 struct Soly {
   double zrl = 0;  // receiver depth below the top of the receiver's layer, m
@@ -25,9 +52,9 @@ struct Soly {
 
 // Elastic moduli of the source point's layer and the horizontal distance to the receiver.
 struct Fcqvw {
-  cplx cmu;         // shear modulus ro*vsc^2 at the driver's frequency
-  cplx clam;        // Lame constant ro*vpc^2 - 2*cmu
-  double rhz = 0;   // horizontal distance between the Gauss point and the receiver, m
+  cplx cmu;        // shear modulus ro*vsc^2 at the driver's frequency
+  cplx clam;       // Lame constant ro*vpc^2 - 2*cmu
+  double rhz = 0;  // horizontal distance between the Gauss point and the receiver, m
 };
 
 // Answers of the drivers' dialogues.
@@ -36,24 +63,49 @@ struct Otst {
   int icomb = 0;  // 0 dynamic minus static limit, 1 dynamic only, 2 static limit only
 };
 
-// Modified SH coefficients per interface 0..20 (phase factors included).
+// Modified SH coefficients per interface 0..20, phase factor of the incident wave included.
 struct Mrtsh {
-  Vec1<cplx, kMaxInterfaces> mtd, mtu, mrdu, mrud;  // indexed by interface i as (i+1)
+  IfcTable<cplx> mtd;   // downgoing wave of layer i transmitted into layer i+1
+  IfcTable<cplx> mtu;   // upgoing wave of layer i+1 transmitted into layer i
+  IfcTable<cplx> mrdu;  // downgoing wave of layer i reflected up into layer i
+  IfcTable<cplx> mrud;  // upgoing wave of layer i+1 reflected down into it; 0 = free surface
 };
 
-// Generalized SH coefficients per interface 0..20.
+// Generalized SH coefficients per interface 0..20, split at the receiver's layer lr.
 struct Grtsh {
-  Vec1<cplx, kMaxInterfaces> gtd, gtu, grdu, grud;  // indexed by interface i as (i+1)
+  IfcTable<cplx> gtd;   // downgoing transmission through i, reverberations below (lr <= i)
+  IfcTable<cplx> gtu;   // upgoing transmission through i, reverberations above (1 <= i < lr)
+  IfcTable<cplx> grdu;  // reflection of the whole stack below i, downgoing incidence (lr <= i)
+  IfcTable<cplx> grud;  // reflection of the stack above i with the free surface (i < lr)
 };
 
-// Modified P-SV reflection/transmission matrices per interface 0..20.
+// Modified P-SV matrices per interface 0..20; element (r, c) maps incident type c to
+// outgoing type r (1 = P, 2 = SV); phase matrix of the incident waves included.
 struct Mrtpsv {
-  Vec1<Mat2, kMaxInterfaces> mtdp, mtup, mrdup, mrudp;  // indexed by interface i as (i+1)
+  IfcTable<Mat2> mtdp;   // downgoing pair of layer i transmitted into layer i+1
+  IfcTable<Mat2> mtup;   // upgoing pair of layer i+1 transmitted into layer i
+  IfcTable<Mat2> mrdup;  // downgoing pair of layer i reflected up into layer i
+  IfcTable<Mat2> mrudp;  // upgoing pair of layer i+1 reflected down into it; 0 = free surface
 };
 
-// Generalized P-SV reflection/transmission matrices per interface 0..20.
+// Generalized P-SV matrices per interface 0..20, split at the receiver's layer lr.
 struct Grtpsv {
-  Vec1<Mat2, kMaxInterfaces> gtdp, gtup, grdup, grudp;  // indexed by interface i as (i+1)
+  IfcTable<Mat2> gtdp;   // downgoing transmission through i (lr <= i)
+  IfcTable<Mat2> gtup;   // upgoing transmission through i (1 <= i < lr)
+  IfcTable<Mat2> grdup;  // reflection of the stack below i, downgoing incidence (lr <= i)
+  IfcTable<Mat2> grudp;  // reflection of the stack above i with the free surface (i < lr)
+};
+
+// Per-layer SH amplitudes of the unit source at the receiver, kernel at complex wavenumber.
+struct Ampsh {
+  Vec1<cplx, kMaxLayers> cd;  // downgoing wave of layer j (not the receiver's), top of layer j
+  Vec1<cplx, kMaxLayers> cu;  // upgoing wave of layer j < NL (not the receiver's), bottom of j
+};
+
+// Per-layer P-SV amplitude pairs (P, SV) of the x-type and z-type unit sources at the receiver.
+struct Amppsv {
+  Vec1<Vec2, kMaxLayers> cdx, cdz;  // downgoing pair of layer j, referred to its top
+  Vec1<Vec2, kMaxLayers> cux, cuz;  // upgoing pair of layer j < NL, referred to its bottom
 };
 
 }  // namespace rudav

@@ -1,15 +1,92 @@
 // Amplitude tables of the unit sources at the receiver, per grid wavenumber and layer.
 #pragma once
 
+#include <cassert>
+#include <cstddef>
+#include <vector>
+
 #include "core/capacities.hpp"
 #include "core/numbers.hpp"
 
 namespace rudav {
 
-// SH amplitudes at the run frequency (dush) or in the static limit (dush0).
-struct Dush {};
+// A one-index table indexed from 1, allocated once on the heap (zero at construction).
+template <class T>
+class Tab1 {
+ public:
+  Tab1() = default;
+  explicit Tab1(int n) : v_(static_cast<std::size_t>(n)) {}
+  T& operator()(int i) {
+    assert(i >= 1 && i <= static_cast<int>(v_.size()));
+    return v_[static_cast<std::size_t>(i - 1)];
+  }
+  const T& operator()(int i) const {
+    assert(i >= 1 && i <= static_cast<int>(v_.size()));
+    return v_[static_cast<std::size_t>(i - 1)];
+  }
+  int size() const { return static_cast<int>(v_.size()); }
 
-// P-SV amplitudes of the x-type (dupsvx) or z-type (dupsvz) unit source.
-struct Dupsv {};
+ private:
+  std::vector<T> v_;
+};
+
+// A three-index table indexed from 1, first index fastest, then the second, allocated once.
+template <class T>
+class Tab3 {
+ public:
+  Tab3() = default;
+  Tab3(int n1, int n2, int n3)
+      : n1_(n1), n2_(n2), n3_(n3), v_(static_cast<std::size_t>(n1) * n2 * n3) {}
+  T& operator()(int i, int j, int l) { return v_[at(i, j, l)]; }
+  const T& operator()(int i, int j, int l) const { return v_[at(i, j, l)]; }
+
+ private:
+  std::size_t at(int i, int j, int l) const {
+    assert(i >= 1 && i <= n1_ && j >= 1 && j <= n2_ && l >= 1 && l <= n3_);
+    return static_cast<std::size_t>(i - 1) +
+           static_cast<std::size_t>(n1_) *
+               (static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(n2_) * (l - 1));
+  }
+  int n1_ = 0, n2_ = 0, n3_ = 0;
+  std::vector<T> v_;
+};
+
+// SH amplitudes of the unit source at the receiver, at the run frequency (dush) or in the
+// static limit (dush0), for grid index k = 1..NWN and layer j = 1..NL. Amplitude convention:
+// downgoing amplitudes refer to the top of their layer, upgoing ones to its bottom; in the
+// receiver's layer, split at the receiver depth, the parts next to the source refer to it.
+struct Dush {
+  Dush()
+      : cd(kMaxWavenumbers, kMaxLayers),
+        cu(kMaxWavenumbers, kMaxLayers),
+        cusu(kMaxWavenumbers),
+        cdsu(kMaxWavenumbers),
+        cdsd(kMaxWavenumbers),
+        cusd(kMaxWavenumbers) {}
+  Mat1<cplx> cd;    // cd(k, j): downgoing amplitude in layer j, at the top of layer j
+  Mat1<cplx> cu;    // cu(k, j): upgoing amplitude in layer j, at the bottom of layer j
+  Tab1<cplx> cusu;  // upgoing amplitude above the unit source, at the receiver depth
+  Tab1<cplx> cdsu;  // downgoing amplitude above the unit source, at the top of the layer
+  Tab1<cplx> cdsd;  // downgoing amplitude below the unit source, at the receiver depth
+  Tab1<cplx> cusd;  // upgoing amplitude below the unit source, at the bottom of the layer
+};
+
+// P-SV amplitudes (component m = 1 P, 2 SV) of the x-type (dupsvx) or z-type (dupsvz) unit
+// source at the receiver; same members and reference levels as Dush, with m after k.
+struct Dupsv {
+  Dupsv()
+      : cd(kMaxWavenumbers, 2, kMaxLayers),
+        cu(kMaxWavenumbers, 2, kMaxLayers),
+        cusu(kMaxWavenumbers, 2),
+        cdsu(kMaxWavenumbers, 2),
+        cdsd(kMaxWavenumbers, 2),
+        cusd(kMaxWavenumbers, 2) {}
+  Tab3<cplx> cd;    // cd(k, m, j): downgoing pair in layer j, at the top of layer j
+  Tab3<cplx> cu;    // cu(k, m, j): upgoing pair in layer j, at the bottom of layer j
+  Mat1<cplx> cusu;  // cusu(k, m): upgoing pair above the unit source, at the receiver depth
+  Mat1<cplx> cdsu;  // downgoing pair above the unit source, at the top of the receiver layer
+  Mat1<cplx> cdsd;  // downgoing pair below the unit source, at the receiver depth
+  Mat1<cplx> cusd;  // upgoing pair below the unit source, at the bottom of the receiver layer
+};
 
 }  // namespace rudav

@@ -15,6 +15,8 @@ struct Workspace {
   Grtsh grtsh;
   Mrtpsv mrtpsv;
   Grtpsv grtpsv;
+  Ampsh ampsh;    // per-layer SH amplitudes of rtshc
+  Amppsv amppsv;  // per-layer P-SV amplitudes of rtpsvc
   Dush dush, dush0;
   Dupsv dupsvx, dupsvz, dupsvx0, dupsvz0;
   Soly soly;
@@ -28,6 +30,7 @@ struct Workspace {
   StaticCounters counters;
   int kflt = 0;  // number of the sub-fault being processed
   int mw = 0;    // intervals of the refined first range of the current frequency
+  long long nevd = 0;  // dynamic integrand evaluations (Simpson stage and oscillatory tail)
 };
 
 }  // namespace rudav

@@ -1,0 +1,126 @@
+// Wavenumber sampling of the dynamic integration.
+#include "dynamics/wavenumbers.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/errors.hpp"
+#include "io/fixed_format.hpp"
+#include "io/free_form.hpp"
+
+namespace rudav {
+namespace {
+
+// Whether x lies within dr of the wavenumber of any pole or branch point of frequency io.
+bool near_pole(const Model& model, int io, double om, double x, double dr) {
+  for (int j = 1; j <= model.pole.NW(io); ++j)
+    if (std::fabs(x - om / model.pole.CS(io, j)) <= dr) return true;
+  return false;
+}
+
+// Whether another entry of the pole list has its wavenumber strictly between p and p + dw.
+bool neighbour_above(const Model& model, int io, double om, int j, double p, double dw) {
+  for (int k = 1; k <= model.pole.NW(io); ++k) {
+    if (k == j) continue;
+    const double d = om / model.pole.CS(io, k) - p;
+    if (d > 0.0 && d < dw) return true;
+  }
+  return false;
+}
+
+// Removes, walking upward once, the upper end of every interval narrower than 0.9999*dw1/16
+// whose ends are both away from the poles and whose upper end is not the end of the range.
+void thin(const Model& model, Workspace& ws, int io, double om, double dw1, int& mw) {
+  const double dw = 0.9999 * dw1 / 16.0, dr = dw / 1000.0, wk1 = ws.wvnum.wk1;
+  double* wt = ws.tmp.wt.data();  // wt[i-1] is wt(i)
+  for (int i = 1; i <= mw; ++i) {
+    const double lo = wt[i - 1], hi = wt[i];
+    if (hi - lo >= dw) continue;
+    if (near_pole(model, io, om, lo, dr) || near_pole(model, io, om, hi, dr)) continue;
+    if (std::fabs(hi - wk1) <= dr) continue;
+    std::memmove(wt + i, wt + i + 1, sizeof(double) * static_cast<std::size_t>(mw - i));
+    --mw;
+  }
+}
+
+}  // namespace
+
+// Inserts one wavenumber into the ascending points of the first range.
+bool wvnm(Tmp& tmp, double w, int& mw) {
+  double* wt = tmp.wt.data();
+  // The points are strictly ascending, so at most one interval holds w strictly inside.
+  double* up = std::upper_bound(wt, wt + mw + 1, w);
+  if (up == wt || up == wt + mw + 1 || !(*(up - 1) < w)) return false;
+  if (mw + 2 > kMaxWavenumbers) return false;  // never reached: wvnumv bounds the count first
+  std::memmove(up + 1, up, sizeof(double) * static_cast<std::size_t>(wt + mw + 1 - up));
+  *up = w;
+  ++mw;
+  return true;
+}
+
+// Builds the refined first range of the grid for frequency number io.
+void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om) {
+  const int n1 = model.intg.N1, nw = model.pole.NW(io);
+  if (n1 + 1 + 9 * nw > kMaxWavenumbers) {
+    log.chk(io::Free("FROM WVNUM: N11+1+NW(IO)*9 > NC !!").str());
+    log.flush();
+    throw RunStop{};
+  }
+  const double wk0 = ws.wvnum.wk0, wk1 = ws.wvnum.wk1;
+  const double dw1 = (wk1 - wk0) / n1;
+  Tmp& tmp = ws.tmp;
+  for (int k = 1; k <= n1 + 1; ++k) tmp.wt(k) = wk0 + (k - 1) * dw1;
+  int mw = n1;
+
+  const double dw = dw1 / 16.0;
+  const double steps[9] = {-dw1 / 2, -dw1 / 4, -dw1 / 8, -dw1 / 16, 0.0,
+                           dw1 / 16, dw1 / 8,  dw1 / 4,  dw1 / 2};
+  for (int j = 1; j <= nw; ++j) {
+    const double p = om / model.pole.CS(io, j);
+    if (neighbour_above(model, io, om, j, p, dw)) {
+      wvnm(tmp, p, mw);
+      continue;
+    }
+    for (double s : steps) wvnm(tmp, p + s, mw);
+  }
+
+  thin(model, ws, io, om, dw1, mw);
+
+  ws.mw = mw;
+  if (2 * mw + 1 > kMaxWavenumbers) return;
+  for (int j = 1; j <= mw; ++j) {
+    ws.wvnum.wn(2 * j - 1) = tmp.wt(j);
+    ws.wvnum.wn(2 * j) = (tmp.wt(j) + tmp.wt(j + 1)) / 2;
+  }
+  ws.wvnum.wn(2 * mw + 1) = tmp.wt(mw + 1);
+}
+
+// Lays the two ranges of the grid of one frequency and reports them.
+void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
+  const double omega = om.real();
+  Wvnum& g = ws.wvnum;
+  g.wk1 = 1.2 * omega / model.intg.crmin;
+  g.wk0 = g.wk1 / model.intg.N1 / 10000;
+  wvnumv(model, ws, log, io, omega);
+  const int mw = ws.mw, n2 = model.intg.N2;
+  g.NWN = 2 * (n2 + mw) + 1;
+  if (g.NWN > kMaxWavenumbers) {
+    log.chk(io::Free("FROM HKQVWd: NWN > 9913 !!!").str());
+    log.flush();
+    throw RunStop{};
+  }
+  g.wk2 = omega / model.intg.cfin;
+  g.dw2 = (g.wk2 - g.wk1) / (2 * n2);
+  for (int k = 1; k <= 2 * n2 + 1; ++k) g.wn(2 * mw + k) = g.wk1 + (k - 1) * g.dw2;
+
+  const std::string line = io::fmt("(' Omega, Num. of Wave-number integ. points =',2F10.4,I6)",
+                                   {om.real(), om.imag(), g.NWN});
+  log.con(line);
+  log.chk("");
+  log.chk(line);
+  log.chk(io::fmt("(' Boundaries for the Integration ranges:',3E12.4)", {g.wk0, g.wk1, g.wk2}));
+  log.chk(io::fmt("(' Integration Increments for Range 2:',E12.4)", {g.dw2}));
+}
+
+}  // namespace rudav

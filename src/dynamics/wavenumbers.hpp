@@ -1,0 +1,25 @@
+// The wavenumber grid of one frequency: a uniform first range refined around the poles and
+// branch points, followed by a uniform second range.
+#pragma once
+
+#include "core/log.hpp"
+#include "records/model.hpp"
+#include "records/workspace.hpp"
+
+namespace rudav {
+
+// Inserts w into the ascending points wt(1..mw+1) when it lies strictly inside one of their
+// intervals, adding one to mw; otherwise changes nothing. Returns whether w was inserted.
+bool wvnm(Tmp& tmp, double w, int& mw);
+
+// Builds the refined first range of frequency number io (real angular frequency om) from
+// wvnum.wk0, wvnum.wk1, intg.N1 and the pole list: wn(1..2*mw+1) as points and midpoints, and
+// ws.mw. Stops the run when N1 + 1 + 9*NW(io) exceeds the grid capacity. When 2*mw+1 itself
+// exceeds the capacity, wn is left untouched (the caller's NWN check then stops the run).
+void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om);
+
+// Lays the whole grid of frequency number io at om = (omega, omi): the first range by wvnumv,
+// the check NWN <= capacity, the second range, and the grid lines of the console and check file.
+void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om);
+
+}  // namespace rudav

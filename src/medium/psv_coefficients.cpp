@@ -1,0 +1,61 @@
+// Modified and generalized P-SV reflection/transmission matrices at complex (om, wn).
+#include "medium/psv_coefficients.hpp"
+
+#include "medium/psv_matrices.hpp"
+#include "medium/small_matrices.hpp"
+
+namespace rudav {
+
+void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
+  // Free-surface reflection and every interface's matrices, each times the phase matrix of
+  // its incident waves across their layer (from the receiver depth in the receiver's layer).
+  const Strc& s = m.strc;
+  const int nl = s.NL;
+  const int lr = ws.soly.lrc;
+  const double zr = ws.soly.zrl;
+  Mat4 ea, eb;
+  Mat2 dda, dub;
+  cplx cms = 0.0, cmp = 0.0;
+  mtxpsvc(m, om, wn, 1, cms, cmp, ea);
+  ddupsvc(om, wn, lr == 1 ? zr : s.thk(1), cms, cmp, dub);
+  // Traction-free surface: Sd*d + Su*u = 0 for the pairs at depth 0.
+  ws.mrtpsv.mrudp(0) = mul(mul(inv2(block(ea, 3, 1)), block(ea, 3, 3)), dub);
+  for (cplx& x : ws.mrtpsv.mrudp(0).v) x = -x;
+  if (nl == 1) return;
+  ddupsvc(om, wn, lr == 1 ? s.thk(1) - zr : s.thk(1), cms, cmp, dda);
+  for (int i = 1; i <= nl - 1; ++i) {
+    const int b = i + 1;
+    mtxpsvc(m, om, wn, b, cms, cmp, eb);
+    // The half-space has no upgoing wave unless the receiver lies in it.
+    const double hub = lr == b ? zr : (b == nl ? 0.0 : s.thk(b));
+    ddupsvc(om, wn, hub, cms, cmp, dub);
+    mtrpsv(ws, ea, eb, dda, dub, i);
+    ea = eb;
+    if (b < nl) ddupsvc(om, wn, lr == b ? s.thk(b) - zr : s.thk(b), cms, cmp, dda);
+  }
+}
+
+void gnrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
+  // Generalized P-SV matrices: the stack above the receiver's layer from the free surface
+  // down, the stack below it from the half-space up.
+  mdrtpsvc(m, ws, om, wn);
+  const int nl = m.strc.NL;
+  const int lr = ws.soly.lrc;
+  const Mrtpsv& r = ws.mrtpsv;
+  Grtpsv& g = ws.grtpsv;
+  const Mat2 id = eye2();
+  g.grudp(0) = r.mrudp(0);
+  for (int i = 1; i <= lr - 1; ++i) {
+    g.gtup(i) = mul(inv2(sub(id, mul(r.mrdup(i), g.grudp(i - 1)))), r.mtup(i));
+    g.grudp(i) = add(r.mrudp(i), mul(mul(r.mtdp(i), g.grudp(i - 1)), g.gtup(i)));
+  }
+  if (nl == 1) return;
+  g.gtdp(nl - 1) = r.mtdp(nl - 1);
+  g.grdup(nl - 1) = r.mrdup(nl - 1);
+  for (int i = nl - 2; i >= lr; --i) {
+    g.gtdp(i) = mul(inv2(sub(id, mul(r.mrudp(i), g.grdup(i + 1)))), r.mtdp(i));
+    g.grdup(i) = add(r.mrdup(i), mul(mul(r.mtup(i), g.grdup(i + 1)), g.gtdp(i)));
+  }
+}
+
+}  // namespace rudav

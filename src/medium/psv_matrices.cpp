@@ -1,0 +1,135 @@
+// P-SV layer matrices, phase matrices and single-interface reflection/transmission matrices.
+#include "medium/psv_matrices.hpp"
+
+#include "medium/small_matrices.hpp"
+#include "medium/velocities.hpp"
+
+namespace rudav {
+
+void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx& cms, cplx& cmp, Mat4& ee) {
+  // Displacement-traction vectors of the four plane waves of layer l at (om, wn).
+  const cplx vsc = funcvsc(m, om, l);
+  const cplx vpc = funcvpc(m, om, l);
+  const cplx vs2 = vsc * vsc, vp2 = vpc * vpc;
+  const cplx mu = m.strc.ro(l) * vs2;
+  const cplx k = wn;
+  if (om.real() == 0.0) {
+    // Zero-frequency limit: solutions exp(-k z) and z exp(-k z); x0 = (lambda+3mu)/(lambda+mu).
+    const cplx r = cdiv(vs2, vp2);
+    const cplx x0 = cdiv(r + 1.0, 1.0 - r);
+    const cplx aa = k * mu;
+    ee(1, 1) = 1.0;
+    ee(1, 2) = 1.0;
+    ee(1, 3) = 1.0;
+    ee(1, 4) = 1.0;
+    ee(2, 1) = -(x0 - 1.0);
+    ee(2, 2) = 1.0;
+    ee(2, 3) = x0 - 1.0;
+    ee(2, 4) = -1.0;
+    ee(3, 1) = (x0 - 3.0) * aa;
+    ee(3, 2) = -2.0 * aa;
+    ee(3, 3) = -(x0 - 3.0) * aa;
+    ee(3, 4) = 2.0 * aa;
+    ee(4, 1) = (x0 - 1.0) * aa;
+    ee(4, 2) = -2.0 * aa;
+    ee(4, 3) = (x0 - 1.0) * aa;
+    ee(4, 4) = -2.0 * aa;
+    return;
+  }
+  const cplx om2 = om * om, k2 = k * k;
+  const cplx kb2 = cdiv(om2, vs2), ka2 = cdiv(om2, vp2);
+  const cplx nu = vertwn(k2, kb2), ga = vertwn(k2, ka2);
+  cms = nu;
+  cmp = ga;
+  const cplx x0 = 2.0 * k - cdiv(kb2, k);
+  const cplx nuk = cdiv(nu, k), gak = cdiv(ga, k);
+  const cplx mx0 = mu * x0, m2g = 2.0 * mu * ga, m2n = 2.0 * mu * nu;
+  ee(1, 1) = -1.0;
+  ee(1, 2) = nuk;
+  ee(1, 3) = -1.0;
+  ee(1, 4) = nuk;
+  ee(2, 1) = -gak;
+  ee(2, 2) = 1.0;
+  ee(2, 3) = gak;
+  ee(2, 4) = -1.0;
+  ee(3, 1) = m2g;
+  ee(3, 2) = -mx0;
+  ee(3, 3) = -m2g;
+  ee(3, 4) = mx0;
+  ee(4, 1) = mx0;
+  ee(4, 2) = -m2n;
+  ee(4, 3) = mx0;
+  ee(4, 4) = -m2n;
+}
+
+void ddupsvc(cplx om, cplx wn, double thk, cplx cms, cplx cmp, Mat2& du) {
+  // Decay of a (P, SV) pair over the distance thk; the static form couples P into SV.
+  if (om.real() == 0.0) {
+    const cplx ew = std::exp(-wn * thk);
+    du(1, 1) = ew;
+    du(1, 2) = 0.0;
+    du(2, 1) = -thk * wn * ew;
+    du(2, 2) = ew;
+    return;
+  }
+  du(1, 1) = std::exp(-cmp * thk);
+  du(1, 2) = 0.0;
+  du(2, 1) = 0.0;
+  du(2, 2) = std::exp(-cms * thk);
+}
+
+Mat4 inv4(const Mat4& a) {
+  // Closed-form inverse: for each column, the 2x2 minors of two rows against the other two.
+  static constexpr int kRot[4][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 1, 2}, {4, 1, 2, 3}};
+  Mat4 x;
+  for (int c = 1; c <= 4; ++c) {
+    const int p = kRot[c - 1][0], q = kRot[c - 1][1], r = kRot[c - 1][2], s = kRot[c - 1][3];
+    const cplx a1 = a(p, 4) * a(q, 1) - a(p, 1) * a(q, 4);
+    const cplx a2 = a(p, 4) * a(q, 2) - a(p, 2) * a(q, 4);
+    const cplx a3 = a(p, 4) * a(q, 3) - a(p, 3) * a(q, 4);
+    const cplx b1 = a(p, 3) * a(q, 2) - a(p, 2) * a(q, 3);
+    const cplx b2 = a(p, 1) * a(q, 3) - a(p, 3) * a(q, 1);
+    const cplx b3 = a(p, 2) * a(q, 1) - a(p, 1) * a(q, 2);
+    const cplx c1 = a(r, 3) * a(s, 2) - a(r, 2) * a(s, 3);
+    const cplx c2 = a(r, 1) * a(s, 3) - a(r, 3) * a(s, 1);
+    const cplx c3 = a(r, 2) * a(s, 1) - a(r, 1) * a(s, 2);
+    const cplx d1 = a(r, 4) * a(s, 1) - a(r, 1) * a(s, 4);
+    const cplx d2 = a(r, 4) * a(s, 2) - a(r, 2) * a(s, 4);
+    const cplx d3 = a(r, 4) * a(s, 3) - a(r, 3) * a(s, 4);
+    const cplx det = a1 * c1 + a2 * c2 + a3 * c3 + b1 * d1 + b2 * d2 + b3 * d3;
+    x(1, c) = cdiv(a(q, 3) * d2 - a(q, 2) * d3 - a(q, 4) * c1, det);
+    x(2, c) = cdiv(a(q, 1) * d3 - a(q, 3) * d1 - a(q, 4) * c2, det);
+    x(3, c) = cdiv(a(q, 2) * d1 - a(q, 1) * d2 - a(q, 4) * c3, det);
+    x(4, c) = cdiv(a(q, 1) * c1 + a(q, 2) * c2 + a(q, 3) * c3, det);
+  }
+  return x;
+}
+
+void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, const Mat2& dub,
+            int l) {
+  // Continuity of displacement and traction at interface l, solved for the outgoing pairs.
+  Mat4 mm, nn;
+  for (int r = 1; r <= 4; ++r) {
+    mm(r, 1) = eb(r, 1);
+    mm(r, 2) = eb(r, 2);
+    mm(r, 3) = -ea(r, 3);
+    mm(r, 4) = -ea(r, 4);
+    nn(r, 1) = ea(r, 1);
+    nn(r, 2) = ea(r, 2);
+    nn(r, 3) = -eb(r, 3);
+    nn(r, 4) = -eb(r, 4);
+  }
+  const Mat4 mi = inv4(mm);
+  Mat4 t;
+  for (int c = 1; c <= 4; ++c)
+    for (int r = 1; r <= 4; ++r)
+      t(r, c) =
+          mi(r, 1) * nn(1, c) + mi(r, 2) * nn(2, c) + mi(r, 3) * nn(3, c) + mi(r, 4) * nn(4, c);
+  Mrtpsv& g = ws.mrtpsv;
+  g.mtdp(l) = mul(block(t, 1, 1), dda);
+  g.mrdup(l) = mul(block(t, 3, 1), dda);
+  g.mrudp(l) = mul(block(t, 1, 3), dub);
+  g.mtup(l) = mul(block(t, 3, 3), dub);
+}
+
+}  // namespace rudav

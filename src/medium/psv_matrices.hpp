@@ -1,0 +1,28 @@
+// P-SV layer matrices, phase matrices and the reflection/transmission matrices of one
+// interface, in the dynamic form and the static (Re(om) = 0) form.
+#pragma once
+
+#include "core/numbers.hpp"
+#include "records/model.hpp"
+#include "records/workspace.hpp"
+
+namespace rudav {
+
+// Layer matrix ee of layer l (columns: P down, SV down, P up, SV up; rows: horizontal and
+// vertical displacement, shear and normal traction) and, in the dynamic form, the vertical
+// wavenumbers cms (SV) and cmp (P); the static form leaves cms and cmp untouched.
+void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx& cms, cplx& cmp, Mat4& ee);
+
+// Phase matrix du carrying an amplitude pair (P, SV) a distance thk >= 0 along its direction
+// of travel, with cms, cmp of the same layer (static form: lower triangular, k only).
+void ddupsvc(cplx om, cplx wn, double thk, cplx cms, cplx cmp, Mat2& du);
+
+// Inverse of a 4x4 matrix in closed form by complementary 2x2 minors (no pivoting).
+Mat4 inv4(const Mat4& a);
+
+// Reflection/transmission matrices of interface l between layers l (matrix ea) and l+1
+// (matrix eb), times the phase matrices dda (downgoing in l) and dub (upgoing in l+1);
+// writes mtdp(l), mtup(l), mrdup(l), mrudp(l) of ws.mrtpsv.
+void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, const Mat2& dub, int l);
+
+}  // namespace rudav

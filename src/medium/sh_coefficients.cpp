@@ -1,0 +1,76 @@
+// Modified and generalized SH reflection/transmission coefficients at complex (om, wn).
+#include "medium/sh_coefficients.hpp"
+
+#include "medium/velocities.hpp"
+
+namespace rudav {
+
+void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
+  // Interface coefficients of SH waves, each times the decay of its incident wave across its
+  // layer (from the receiver depth in the receiver's layer).
+  const Strc& s = m.strc;
+  const int nl = s.NL;
+  const int lr = ws.soly.lrc;
+  const double zr = ws.soly.zrl;
+  Mrtsh& r = ws.mrtsh;
+  const cplx k2 = wn * wn;
+  const cplx om2 = om * om;
+
+  cplx vsc = funcvsc(m, om, 1);
+  cplx vs2 = vsc * vsc;
+  cplx nua = vertwn(k2, cdiv(om2, vs2));
+  cplx mnua = s.ro(1) * vs2 * nua;  // mu*nu of the upper layer
+
+  if (nl == 1) {
+    r.mrud(0) = std::exp(-nua * zr);
+    return;
+  }
+  r.mrud(0) = std::exp(-nua * (lr == 1 ? zr : s.thk(1)));
+  cplx eda = std::exp(-nua * (lr == 1 ? s.thk(1) - zr : s.thk(1)));
+
+  for (int i = 1; i <= nl - 1; ++i) {
+    const int b = i + 1;
+    vsc = funcvsc(m, om, b);
+    vs2 = vsc * vsc;
+    const cplx nub = vertwn(k2, cdiv(om2, vs2));
+    const cplx mnub = s.ro(b) * vs2 * nub;
+    const cplx sum = mnua + mnub;
+    const cplx td = cdiv(2.0 * mnua, sum);
+    const cplx tu = cdiv(2.0 * mnub, sum);
+    const cplx rdu = cdiv(mnua - mnub, sum);
+    const cplx rud = -rdu;
+    r.mtd(i) = td * eda;
+    r.mrdu(i) = rdu * eda;
+    if (b < nl || lr == nl) {
+      const cplx eub = std::exp(-nub * (lr == b ? zr : s.thk(b)));
+      r.mtu(i) = tu * eub;
+      r.mrud(i) = rud * eub;
+    }
+    mnua = mnub;
+    if (b < nl) eda = std::exp(-nub * (lr == b ? s.thk(b) - zr : s.thk(b)));
+  }
+}
+
+void gnrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
+  // Generalized SH coefficients: the stack above the receiver's layer from the free surface
+  // down, the stack below it from the half-space up.
+  mdrtshc(m, ws, om, wn);
+  const int nl = m.strc.NL;
+  const int lr = ws.soly.lrc;
+  const Mrtsh& r = ws.mrtsh;
+  Grtsh& g = ws.grtsh;
+  g.grud(0) = r.mrud(0);
+  for (int i = 1; i <= lr - 1; ++i) {
+    g.gtu(i) = cdiv(r.mtu(i), 1.0 - r.mrdu(i) * g.grud(i - 1));
+    g.grud(i) = r.mrud(i) + r.mtd(i) * g.grud(i - 1) * g.gtu(i);
+  }
+  if (nl == 1) return;
+  g.gtd(nl - 1) = r.mtd(nl - 1);
+  g.grdu(nl - 1) = r.mrdu(nl - 1);
+  for (int i = nl - 2; i >= lr; --i) {
+    g.gtd(i) = cdiv(r.mtd(i), 1.0 - r.mrud(i) * g.grdu(i + 1));
+    g.grdu(i) = r.mrdu(i) + r.mtu(i) * g.grdu(i + 1) * g.gtd(i);
+  }
+}
+
+}  // namespace rudav

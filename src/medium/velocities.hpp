@@ -1,0 +1,26 @@
+// Complex body-wave velocities with attenuation, and the decaying vertical wavenumber.
+#pragma once
+
+#include "core/numbers.hpp"
+#include "records/model.hpp"
+
+namespace rudav {
+
+// Complex S velocity of layer l at the complex angular frequency om (only Re(om) is used;
+// Re(om) = 0 exactly gives the static velocity vs*(1 - i/(2*qs))).
+cplx funcvsc(const Model& m, cplx om, int l);
+
+// Complex P velocity of layer l at om, the same rules with vp, qp, fp.
+cplx funcvpc(const Model& m, cplx om, int l);
+
+// Vertical wavenumber sqrt(k2 - kv2): the principal root, with Re >= 0 and, on the negative
+// real axis, the root with positive imaginary part, so exp(-root*d) never grows for d >= 0.
+inline cplx vertwn(cplx k2, cplx kv2) {
+  const cplx a = k2 - kv2;
+  if (a.imag() == 0.0 && a.real() < 0.0) return {0.0, std::sqrt(-a.real())};
+  cplx r = std::sqrt(a);
+  if (r.real() < 0.0) r = -r;
+  return r;
+}
+
+}  // namespace rudav

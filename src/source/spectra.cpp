@@ -1,0 +1,77 @@
+// Moment tensors and closed-form or tabulated source spectra of the time windows.
+#include "source/spectra.hpp"
+
+#include <cmath>
+
+namespace rudav {
+
+namespace {
+
+// sin(z)/z, with its limit 1 at z = 0 (a window of zero duration is an impulse).
+cplx sinc(cplx z) {
+  if (z == cplx(0.0, 0.0)) return {1.0, 0.0};
+  return cdiv(std::sin(z), z);
+}
+
+}  // namespace
+
+void mtens(const Flt& flt, int kflt, int itw, Ten3& en) {
+  // Tensor e*n^T + n*e^T of the unit slip e on the plane of unit normal n.
+  const double phi = flt.strike, delta = flt.dip, lam = flt.rak(kflt, itw);
+  const double sp = std::sin(phi), cp = std::cos(phi);
+  const double sd = std::sin(delta), cd = std::cos(delta);
+  const double sl = std::sin(lam), cl = std::cos(lam);
+  const double n[3] = {-sd * sp, sd * cp, -cd};
+  const double e[3] = {cl * cp + sl * cd * sp, cl * sp - sl * cd * cp, -sl * sd};
+  for (int a = 1; a <= 3; ++a)
+    for (int b = 1; b <= 3; ++b) en(a, b) = e[a - 1] * n[b - 1] + e[b - 1] * n[a - 1];
+}
+
+cplx svfs(const Model& m, int itw, int io, cplx w) {
+  // Fourier spectrum, S(w) = integral s(t) exp(+i w t) dt, of the unit-area slip velocity.
+  if (w.real() == 0.0) return {1.0, 0.0};
+  const cplx i1(0.0, 1.0);
+  const double r1 = m.flt.RT(1, itw), r2 = m.flt.RT(2, itw), t = r1 + r2;
+  switch (m.iflt.ISVFunc) {
+    case 0: {  // rectangle of duration T
+      const cplx u = w * (t / 2);
+      return std::exp(i1 * u) * sinc(u);
+    }
+    case 1: {  // triangle rising over R1, falling over R2
+      const cplx u = w * (t / 2), u1 = w * (r1 / 2), u2 = w * (r2 / 2);
+      if (u == cplx(0.0, 0.0)) return {1.0, 0.0};
+      return cdiv(i1 * std::exp(i1 * u1) * (sinc(u1) - std::exp(i1 * u) * sinc(u2)), u);
+    }
+    case 2: {  // t exp(-t/T)/T^2
+      const cplx d = 1.0 - i1 * w * t;
+      return cdiv(cplx(1.0, 0.0), d * d);
+    }
+    case 3: {  // Gaussian centred at T/2, sigma = T/5; the taper uses Re(w) only
+      const double sig = t / 5, wr = w.real();
+      return std::exp(-sig * sig * wr * wr / 2) * std::exp(i1 * w * (t / 2));
+    }
+    default:  // tabulated (types 4 to 6; type 7 has no table and stays zero)
+      return m.slipvel.svf(io);
+  }
+}
+
+void mo(const Model& m, int kflt, int itw, int io, cplx om, double sms, Ten3& en, cplx& smo) {
+  // Tensor and moment spectrum of one window at one complex frequency.
+  mtens(m.flt, kflt, itw, en);
+  const double mom = m.flt.FD(kflt, itw) * sms * m.flt.slen * m.flt.dwid;
+  smo = mom * svfs(m, itw, io, om);
+}
+
+void mos(const Model& m, int kflt, Ens& ens, Mat1<cplx>& smos) {
+  // Tensors of all windows and their moment spectra (without rigidity) at real frequencies.
+  for (int itw = 1; itw <= m.iflt.ntw; ++itw) mtens(m.flt, kflt, itw, ens(itw));
+  for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
+    const double mom = m.flt.FD(kflt, itw) * m.flt.slen * m.flt.dwid;
+    for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) {
+      const cplx w((io - 1) * m.freqf.dOM, 0.0);
+      smos(io, itw) = mom * svfs(m, itw, io, w);
+    }
+  }
+}
+
+}  // namespace rudav

@@ -1,0 +1,42 @@
+// Layered media built by hand for the kernel tests.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "records/model.hpp"
+#include "records/workspace.hpp"
+
+namespace rudav::testing {
+
+// One layer's properties: density, P (velocity, Q0, exponent), S (the same), thickness.
+struct Layer {
+  double ro, vp, qp, fp, vs, qs, fs, thk;
+};
+
+// Fills m.strc with the layers (the last is the half-space) and sets the Q model.
+inline void set_medium(Model& m, const std::vector<Layer>& layers, int ifutt = 0,
+                       double fref = 1.0) {
+  m.strc.NL = static_cast<int>(layers.size());
+  for (int j = 1; j <= m.strc.NL; ++j) {
+    const Layer& y = layers[static_cast<std::size_t>(j - 1)];
+    m.strc.ro(j) = y.ro;
+    m.strc.vp(j) = y.vp;
+    m.strc.qp(j) = y.qp;
+    m.strc.fp(j) = y.fp;
+    m.strc.vs(j) = y.vs;
+    m.strc.qs(j) = y.qs;
+    m.strc.fs(j) = y.fs;
+    m.strc.thk(j) = y.thk;
+  }
+  m.freqf.ifutt = ifutt;
+  m.freqf.fref = fref;
+}
+
+// The Model and Workspace are large records: one heap instance each per test.
+struct Bench {
+  std::unique_ptr<Model> m = std::make_unique<Model>();
+  std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
+};
+
+}  // namespace rudav::testing

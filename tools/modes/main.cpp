@@ -53,8 +53,8 @@ int run(int argc, char** argv) {
   io::RecordReader in(file, name);
   modes::ModeInput inp;
   modes::mdinp(in, log, inp);
-  log.con(io::Free{} << "Layers:" << inp.strc.NL << " frequency numbers 1 to" << inp.freqf.NOM + 1
-                     << " dOM (rad/s) =" << inp.freqf.dOM);
+  log.con(io::Free{} << "Layers:" << inp.strc.NL << ", frequency numbers 1 to" << inp.freqf.NOM + 1
+                     << ", dOM (rad/s) =" << inp.freqf.dOM);
   modes::ModeTables tab;
   modes::phsmod(inp, modes::ScanOpts{}, log, tab);
   std::ofstream mdl = openout("mdl_dat"), mdr = openout("mdr_dat");

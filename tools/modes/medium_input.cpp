@@ -30,18 +30,18 @@ void mdinp(io::RecordReader& in, Log& log, ModeInput& inp) {
   in.read({d.tmin, f.omi}, "minimum period and imaginary angular frequency");
   if (!(d.dt > 0) || inp.ntime.nt < 1 || !(d.tmin > 0))
     stop(log, io::Free{} << "FROM RUDAV-MODES: time step, number of samples and minimum period"
-                         << "must be positive !!!");
+                         << " must be positive !!!");
   const double twopi = 8.0 * std::atan(1.0);
   const double t = inp.ntime.nt * d.dt;
   f.dOM = twopi / t;
   f.nom1 = 1;
   const double nom = t / d.tmin;
-  if (nom + 1 > kMaxFreqs) stop(log, io::Free{" NOM+1 > MOM !!!!!!!!!!!!!"});
+  if (nom + 1 > kMaxFreqs) stop(log, io::Free{"NOM+1 > MOM !!!!!!!!!!!!!"});
   f.NOM = static_cast<int>(nom);
   in.header();
   in.header();
   in.read({s.NL, f.ifutt, f.fref}, "number of layers, Q model switch, reference frequency");
-  if (s.NL > kMaxLayers) stop(log, io::Free{" NC < NL !!!!!!!!!!!!!"});
+  if (s.NL > kMaxLayers) stop(log, io::Free{"NC < NL !!!!!!!!!!!!!"});
   if (s.NL < 1) stop(log, io::Free{"FROM RUDAV-MODES: NL < 1 !!!"});
   in.header();
   for (int l = 1; l <= s.NL; ++l) {
@@ -50,9 +50,9 @@ void mdinp(io::RecordReader& in, Log& log, ModeInput& inp) {
             "layer: label, density, Vp, Qp, Fp, Vs, Qs, Fs, thickness");
     if (!(s.ro(l) > 0) || !(s.vs(l) > 0) || !(s.vp(l) > s.vs(l)))
       stop(log, io::Free{} << "FROM RUDAV-MODES: layer" << l
-                           << "needs a positive density and 0 < Vs < Vp !!!");
+                           << " needs a positive density and 0 < Vs < Vp !!!");
     if (l < s.NL && !(s.thk(l) >= 0))
-      stop(log, io::Free{} << "FROM RUDAV-MODES: layer" << l << "has a negative thickness !!!");
+      stop(log, io::Free{} << "FROM RUDAV-MODES: layer" << l << " has a negative thickness !!!");
   }
 }
 

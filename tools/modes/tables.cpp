@@ -64,21 +64,21 @@ void phsmod(const ModeInput& inp, const ScanOpts& opt, Log& log, ModeTables& tab
       if (tab.npole++ == 0) firstpole = io;
     }
   }
-  log.con(io::Free{} << "Love modes: at most" << tab.maxl
-                     << "per frequency; Rayleigh modes: at most" << tab.maxr
-                     << "per frequency; frequencies:" << nf);
+  log.con(io::Free{} << "Love modes: at most" << tab.maxl << " per frequency;");
+  log.con(io::Free{} << "Rayleigh modes: at most" << tab.maxr << " per frequency;");
   if (tab.nempty > 0)
     log.con(io::Free{} << "Frequencies without a trapped mode (half-space S velocity written):"
                        << tab.nempty);
   if (tab.ntrunc > 0)
-    log.con(io::Free{} << "WARNING: more than" << kMaxModes << "modes of one wave type at"
-                       << tab.ntrunc << "frequencies; the slowest" << kMaxModes << "are written.");
+    log.con(io::Free{} << "WARNING: more than" << kMaxModes << " modes of one wave type at"
+                       << tab.ntrunc << " frequencies; the slowest" << kMaxModes
+                       << " are written.");
   if (tab.npole > 0)
-    log.con(io::Free{} << "WARNING: at" << tab.npole << "frequencies (first: frequency number"
+    log.con(io::Free{} << "WARNING: at" << tab.npole << " frequencies (the first is number"
                        << firstpole << ") the modes and the" << 2 * strc.NL
-                       << "branch points exceed the" << kMaxPoles
-                       << "poles rudav accepts; rudav will stop in PHSBRC there"
-                       << "(a larger minimum period lowers the highest frequency).");
+                       << " branch points exceed the" << kMaxPoles
+                       << " poles rudav accepts; rudav will stop in PHSBRC there"
+                       << " (a larger minimum period lowers the highest frequency).");
 }
 
 void wrphs(const ModeTables& tab, std::ostream& mdl, std::ostream& mdr, std::ostream& phsl,

@@ -20,11 +20,11 @@ namespace {
 using testing::build;
 using testing::half_space;
 using testing::identical_stack;
+using testing::Job;
 using testing::kHalf;
 using testing::Lay;
 using testing::poles;
 using testing::Pt;
-using testing::Job;
 using testing::Scene;
 
 // Runs the dynamic terms alone (static tables zero) with the integrand combination icomb.

@@ -500,5 +500,37 @@ TEST(DynamicIntegration, LimitGuards) {
   }
 }
 
+TEST(DynamicIntegration, AgreesWithSimpsonOnTheWholeGrid) {
+  // The staged integration on a grid of 200 + 200 panels (Simpson to k rhz > 8, Filon with
+  // the large-argument Bessel forms beyond, both stopping at convergence) against Simpson's
+  // rule with the Bessel functions themselves on 4,956 panels over the whole range.
+  for (double rhz : {1500.0, 4000.0}) {
+    Scene coarse(200, 200, rhz), fine(2478, 2478, rhz);
+    for (int icomb : {0, 1}) {
+      coarse.ws().otst.icomb = icomb;
+      Qvw staged, gf;
+      qvwrzs0(coarse.m(), coarse.ws(), coarse.log, coarse.om, staged, nullptr);
+      qvwrzf0(coarse.m(), coarse.ws(), coarse.log, coarse.om, gf, nullptr);
+      axpy(staged, 1.0, gf);
+      Workspace& ws = fine.ws();
+      ws.otst.icomb = icomb;
+      Qvw whole, a, b, c;
+      integs0(fine.m(), ws, fine.log, fine.om, 1, ws.wvnum.wn(1), a, nullptr);
+      for (int k = 2; k < ws.wvnum.NWN; k += 2) {
+        integs0(fine.m(), ws, fine.log, fine.om, k, ws.wvnum.wn(k), b, nullptr);
+        integs0(fine.m(), ws, fine.log, fine.om, k + 1, ws.wvnum.wn(k + 1), c, nullptr);
+        const double h = ws.wvnum.wn(k + 1) - ws.wvnum.wn(k);
+        axpy(whole, h / 3, a);
+        axpy(whole, 4 * h / 3, b);
+        axpy(whole, h / 3, c);
+        a = c;
+      }
+      // What remains is the convergence tolerance of the stages and the truncation of the
+      // large-argument forms at k rhz = 8.
+      EXPECT_LT(fam_diff(staged, whole), 5e-5) << "icomb " << icomb << ", rhz " << rhz;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rudav

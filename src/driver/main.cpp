@@ -1,2 +1,8 @@
-// Entry point of rudav: runs the whole computation once (see driver/run.hpp).
-int main() { return 0; }
+// Entry point of rudav: runs the whole computation once in the current directory.
+#include <iostream>
+
+#include "driver/run.hpp"
+
+int main() {
+  return rudav::run(std::cin, std::cout);
+}

@@ -6,7 +6,9 @@
 
 #include "core/log.hpp"
 #include "core/numbers.hpp"
+#include "records/medium.hpp"
 #include "records/model.hpp"
+#include "records/statics.hpp"
 #include "records/workspace.hpp"
 
 namespace rudav {
@@ -15,22 +17,12 @@ namespace rudav {
 // 1 its radial derivative, 2 its depth derivative.
 using Acc = std::array<cplx, 3>;
 
-// The five families at one grid point (or their integrals): Q, Qz, V, W, Wz. Q, V, W belong
-// to the horizontal unit source at the receiver, Qz and Wz to the vertical one.
-struct Qvw {
-  enum Family { kQx = 0, kQz = 1, kVx = 2, kWx = 3, kWz = 4 };
-  std::array<Acc, 5> f{};
-  Acc& qx() { return f[kQx]; }
-  Acc& qz() { return f[kQz]; }
-  Acc& vx() { return f[kVx]; }
-  Acc& wx() { return f[kWx]; }
-  Acc& wz() { return f[kWz]; }
-  const Acc& qx() const { return f[kQx]; }
-  const Acc& qz() const { return f[kQz]; }
-  const Acc& vx() const { return f[kVx]; }
-  const Acc& wx() const { return f[kWx]; }
-  const Acc& wz() const { return f[kWz]; }
-};
+// The five families Q, Qz, V, W, Wz of integrands or integrals are the record Qvw
+// (records/statics.hpp). kFam lists its members, so that loops treat every family alike;
+// kQz and kWz are the positions of the families of the convergence measures.
+inline constexpr std::array<Acc Qvw::*, 5> kFam = {&Qvw::qx, &Qvw::qz, &Qvw::vx, &Qvw::wx,
+                                                   &Qvw::wz};
+inline constexpr int kQz = 1, kWz = 4;
 
 // The integrands of the oscillatory tail at one grid point: s carries sin(rhz*k) and c
 // carries cos(rhz*k); sx = s/tan(rhz*k) and cx = c*tan(rhz*k) are the end-point products of
@@ -39,16 +31,34 @@ struct FilonPoint {
   Qvw s, c, sx, cx;
 };
 
+// The kernels of one grid point chosen by ws.otst.icomb (0: run frequency minus static limit,
+// 1: run frequency, 2: static limit), with the depth derivatives of the displacements.
+struct PointKernels {
+  std::array<cplx, 2> vlx{};   // SH displacement and traction
+  Mat2 urx, urz;               // P-SV displacements (column 1), tractions (column 2)
+  cplx vlxz;                   // depth derivative of the SH displacement
+  std::array<cplx, 2> urxz{};  // depth derivatives of the x-source displacements
+  std::array<cplx, 2> urzz{};  // the same for the z-source
+};
+void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
+                   PointKernels& pk);
+
+// The tail integrands of the kernels pk at wavenumber wn: s from the sine parts of the
+// large-argument Bessel expansions, with srk standing for sin(rk)/sqrt(pi*rk), and c from the
+// cosine parts, with crk standing for cos(rk)/sqrt(pi*rk), rk = wn*rhz.
+void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, double crk, Qvw& s,
+                Qvw& c);
+
 // The fifteen integrands at grid index k (real wavenumber wn, the grid value of k) for the
 // integrand combination ws.otst.icomb; writes one dump row to dint when it is not null.
 void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn, Qvw& q,
              std::ostream* dint);
 
 // Adds the Simpson integrals over the grid, up to convergence or k*rhz > 8, to the
-// accumulators, and leaves in ws.irange and ws.sinteg where the oscillatory tail begins.
-// dint is the integrand dump stream in integrand-output mode, null otherwise.
-void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Acc& gqx, Acc& gqz, Acc& gvx,
-             Acc& gwx, Acc& gwz, std::ostream* dint);
+// accumulators g (cleared by the caller), and leaves in ws.irange and ws.sinteg where the
+// oscillatory tail begins; ws.nevd counts the evaluations. dint is the integrand dump stream
+// in integrand-output mode, null otherwise.
+void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
 
 // The sine and cosine parts of the fifteen integrands at grid index k (k*rhz > 8), with the
 // Bessel functions replaced by their large-argument expansions; dump row as integs0.
@@ -56,9 +66,8 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
              FilonPoint& p, std::ostream* dint);
 
 // Adds the Filon integrals of the oscillatory tail, from the panel after the Simpson stage's
-// last one up to convergence or the end of the grid, to its own accumulators. Called right
-// after qvwrzs0 for the same source point.
-void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Acc& gqx, Acc& gqz, Acc& gvx,
-             Acc& gwx, Acc& gwz, std::ostream* dint);
+// last one up to convergence or the end of the grid, to its own accumulators g (the caller
+// adds them to those of qvwrzs0). Called right after qvwrzs0 for the same source point.
+void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
 
 }  // namespace rudav

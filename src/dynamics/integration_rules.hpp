@@ -15,12 +15,6 @@
 
 namespace rudav {
 
-// Adds x times every value of p to acc.
-inline void axpy(Qvw& acc, double x, const Qvw& p) {
-  for (int f = 0; f < 5; ++f)
-    for (int j = 0; j < 3; ++j) acc.f[f][j] += x * p.f[f][j];
-}
-
 // Simpson's rule up to convergence or until k*rhz passes 8. eval(k, wn, q) fills the
 // integrand q at grid index k of wavenumber wn. Adds to acc, sets ir and si (the hand-over
 // to the oscillatory tail) and returns the number of evaluations.
@@ -40,11 +34,11 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
     nev += 2;
     for (int f = 0; f < 5; ++f)
       for (int j = 0; j < 3; ++j)
-        acc.f[f][j] += h * (4.0 * b.f[f][j] + a.f[f][j] + c.f[f][j]) / 3.0;
+        (acc.*kFam[f])[j] += h * (4.0 * (b.*kFam[f])[j] + (a.*kFam[f])[j] + (c.*kFam[f])[j]) / 3.0;
     a = c;
     // Measures of the panel without its left end, against their running maxima.
-    const double si11 = std::abs(5.0 * b.qz()[2] + c.qz()[2]) / 3.0;
-    const double si12 = std::abs(5.0 * b.wz()[2] + c.wz()[2]) / 3.0;
+    const double si11 = std::abs(5.0 * b.qz[2] + c.qz[2]) / 3.0;
+    const double si12 = std::abs(5.0 * b.wz[2] + c.wz[2]) / 3.0;
     if (si11 >= si.smx1) si.smx1 = si11;
     if (si12 >= si.smx2) si.smx2 = si12;
     // A ratio that cannot be formed (maximum still zero) compares false: not converged.
@@ -108,26 +102,31 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     evalf(kb + 1, g.wn(kb + 1), c);
     nev += 2;
     const double wc = g.wn(kb + 1);
-    for (int f = 0; f < 5; ++f)
+    for (auto fam : kFam) {
+      const Acc &sa_ = a.s.*fam, &sb = b.s.*fam, &sc_ = c.s.*fam;
+      const Acc &ca_ = a.c.*fam, &cb = b.c.*fam, &cc_ = c.c.*fam;
       for (int j = 0; j < 3; ++j) {
-        const cplx s1 = w.c1 * b.s.f[f][j] + w.b1 * (a.s.f[f][j] + c.s.f[f][j]) / 2.0 +
-                        w.a1 * (a.sx.f[f][j] - c.sx.f[f][j]);
-        const cplx s2 = w.c1 * b.c.f[f][j] + w.b1 * (a.c.f[f][j] + c.c.f[f][j]) / 2.0 +
-                        w.a1 * (c.cx.f[f][j] - a.cx.f[f][j]);
-        acc.f[f][j] += h * (s1 + s2);
+        const cplx s1 = w.c1 * sb[j] + w.b1 * (sa_[j] + sc_[j]) / 2.0 +
+                        w.a1 * ((a.sx.*fam)[j] - (c.sx.*fam)[j]);
+        const cplx s2 = w.c1 * cb[j] + w.b1 * (ca_[j] + cc_[j]) / 2.0 +
+                        w.a1 * ((c.cx.*fam)[j] - (a.cx.*fam)[j]);
+        (acc.*fam)[j] += h * (s1 + s2);
       }
+    }
     // Measures: the panel's sums with the right-end values in the end-point terms.
     const double sa = 1.0 / std::tan(rhz * wa), ca = std::tan(rhz * wa);
     auto measure = [&](int f) {
-      const cplx s1 = w.c1 * b.s.f[f][2] + w.b1 * (a.s.f[f][2] + c.s.f[f][2]) / 2.0 +
-                      w.a1 * (c.s.f[f][2] * sa - c.sx.f[f][2]);
-      const cplx s2 = w.c1 * b.c.f[f][2] + w.b1 * (a.c.f[f][2] + c.c.f[f][2]) / 2.0 +
-                      w.a1 * (c.cx.f[f][2] - c.c.f[f][2] * ca);
+      const cplx s1 = w.c1 * (b.s.*kFam[f])[2] +
+                      w.b1 * ((a.s.*kFam[f])[2] + (c.s.*kFam[f])[2]) / 2.0 +
+                      w.a1 * ((c.s.*kFam[f])[2] * sa - (c.sx.*kFam[f])[2]);
+      const cplx s2 = w.c1 * (b.c.*kFam[f])[2] +
+                      w.b1 * ((a.c.*kFam[f])[2] + (c.c.*kFam[f])[2]) / 2.0 +
+                      w.a1 * ((c.cx.*kFam[f])[2] - (c.c.*kFam[f])[2] * ca);
       const double m = std::abs(s1 + s2);
       // A measure that is not finite neither raises the maximum nor signals convergence.
       return std::isfinite(m) ? m : std::nan("");
     };
-    const double si11 = measure(Qvw::kQz), si12 = measure(Qvw::kWz);
+    const double si11 = measure(kQz), si12 = measure(kWz);
     a = c;
     wa = wc;
     if (si11 >= si.smx1) si.smx1 = si11;

@@ -1,8 +1,12 @@
 // Fixed-format text: parsing of format texts, their cache, and the edit descriptors I, F, E, D.
 #include "io/fixed_format.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -165,19 +169,25 @@ class Parser {
   size_t p_ = 0;
 };
 
-// Returns the parsed format, parsing it on first use; entries never change once stored.
+// Returns the parsed format, parsing it on first use; entries never change once stored, so a
+// thread may keep its last entry and skip the shared, locked table while the text repeats.
 const Format& parsed(std::string_view f) {
+  thread_local std::string last_text;
+  thread_local const Format* last = nullptr;
+  if (last && f == last_text) return *last;
   static std::mutex guard;
   static std::map<std::string, std::unique_ptr<const Format>, std::less<>> cache;
   std::lock_guard<std::mutex> lock(guard);
   auto hit = cache.find(f);
-  if (hit != cache.end()) return *hit->second;
-  auto fm = std::make_unique<const Format>(Parser(f).run());
-  return *cache.emplace(std::string(f), std::move(fm)).first->second;
+  if (hit == cache.end())
+    hit = cache.emplace(std::string(f), std::make_unique<const Format>(Parser(f).run())).first;
+  last_text.assign(f);
+  last = hit->second.get();
+  return *last;
 }
 
 // Appends a field: the body right-aligned in w columns, or w asterisks when it does not fit.
-void put(std::string& out, const std::string& body, int w) {
+void put(std::string& out, std::string_view body, int w) {
   if (static_cast<int>(body.size()) > w) {
     out.append(w, '*');
   } else {
@@ -187,10 +197,10 @@ void put(std::string& out, const std::string& body, int w) {
 }
 
 // The text of an infinite or undefined real in a field of w columns (as Fortran writes it).
-std::string nonfinite(double v, int w) {
+std::string_view nonfinite(double v, int w) {
   if (std::isnan(v)) return "NaN";
-  const std::string sign = v < 0 ? "-" : "";
-  return sign + (w >= 8 + static_cast<int>(sign.size()) ? "Infinity" : "Inf");
+  if (v > 0) return w >= 8 ? "Infinity" : "Inf";
+  return w >= 9 ? "-Infinity" : "-Inf";
 }
 
 // Iw: the integer right-aligned, minus sign before the digits.
@@ -204,7 +214,8 @@ void put_int(std::string& out, const FVal& v, int w) {
     }
     n = std::lround(v.d);
   }
-  put(out, std::to_string(n), w);
+  char buf[32];
+  put(out, std::string_view(buf, std::to_chars(buf, buf + sizeof buf, n).ptr - buf), w);
 }
 
 // Fw.d: fixed point with d decimals, exactly rounded; a 0 before the point when it fits; no
@@ -215,38 +226,56 @@ void put_fix(std::string& out, double v, int w, int d) {
     out.append(w, '*');
     return;
   }
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", d, std::fabs(v));
-  std::string s = buf;
-  if (d == 0) s += '.';
-  const bool nonzero = s.find_first_of("123456789") != std::string::npos;
-  const std::string sign = (std::signbit(v) && nonzero) ? "-" : "";
-  if (static_cast<int>(sign.size() + s.size()) > w && d > 0 && s[0] == '0') s.erase(0, 1);
-  put(out, sign + s, w);
+  char buf[512];  // the magnitude from buf + 1, room for a sign before it
+  int n = static_cast<int>(
+      std::to_chars(buf + 1, buf + sizeof buf - 1, std::fabs(v), std::chars_format::fixed, d).ptr -
+      (buf + 1));
+  if (d == 0) buf[1 + n++] = '.';
+  char* p = buf + 1;
+  const bool neg = std::signbit(v) &&
+                   std::string_view(p, n).find_first_of("123456789") != std::string_view::npos;
+  if (neg + n > w && d > 0 && p[0] == '0') ++p, --n;  // drop the optional 0 before the point
+  if (neg) *--p = '-', ++n;
+  put(out, std::string_view(p, n), w);
 }
 
 // Ew.d and Dw.d: 0.ddddE+xx with the mantissa in [0.1, 1), exactly rounded; a three-digit
 // exponent replaces the letter; the 0 before the point is dropped when the field is too narrow.
 void put_exp(std::string& out, double v, int w, int d, char letter) {
   if (!std::isfinite(v)) return put(out, nonfinite(v, w), w);
-  std::string digits(d, '0');
+  char m[512];  // m.mmme+XX: d digits of the exact binary value, correctly rounded
   int e = 0;
   if (v != 0) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*e", d - 1, std::fabs(v));  // m.mmme+XX
-    const std::string s = buf;
-    digits = s.substr(0, 1) + (d > 1 ? s.substr(2, d - 1) : "");
-    e = std::stoi(s.substr(s.find('e') + 1)) + 1;
+    const char* end =
+        std::to_chars(m, m + sizeof m - 1, std::fabs(v), std::chars_format::scientific, d - 1).ptr;
+    const char* x = std::find(static_cast<const char*>(m), end, 'e');
+    std::from_chars(x + (x[1] == '+' ? 2 : 1), end, e);
+    e += 1;
+  } else {
+    std::memset(m, '0', d + 1);
   }
-  char ex[16];
-  if (std::abs(e) <= 99)
-    std::snprintf(ex, sizeof ex, "%c%c%02d", letter, e < 0 ? '-' : '+', std::abs(e));
-  else
-    std::snprintf(ex, sizeof ex, "%c%03d", e < 0 ? '-' : '+', std::abs(e));
-  const std::string sign = (v < 0) ? "-" : "";
-  std::string body = sign + "0." + digits + ex;
-  if (static_cast<int>(body.size()) > w) body = sign + "." + digits + ex;
-  put(out, body, w);
+  char body[512];  // the field from body + 1, room for a sign before it
+  char* p = body + 1;
+  int n = 0;
+  p[n++] = '0';
+  p[n++] = '.';
+  p[n++] = m[0];
+  if (d > 1) std::memcpy(p + n, m + 2, d - 1);
+  n += d - 1;
+  const int ae = std::abs(e);
+  if (ae <= 99) {
+    p[n++] = letter;
+    p[n++] = e < 0 ? '-' : '+';
+  } else {
+    p[n++] = e < 0 ? '-' : '+';
+    p[n++] = static_cast<char>('0' + ae / 100);
+  }
+  p[n++] = static_cast<char>('0' + ae / 10 % 10);
+  p[n++] = static_cast<char>('0' + ae % 10);
+  const bool neg = v < 0;
+  if (neg + n > w) ++p, --n;  // drop the optional 0 before the point
+  if (neg) *--p = '-', ++n;
+  put(out, std::string_view(p, n), w);
 }
 
 // Writes the values through the items; returns false when output stopped at a field that has
@@ -306,6 +335,7 @@ class Writer {
 std::string fmt(std::string_view format, std::span<const FVal> values) {
   const Format& f = parsed(format);
   std::string out;
+  out.reserve(128);
   Writer wr(values, out);
   if (!wr.run(f.items, 0)) return out;
   while (f.has_fields && wr.values_left()) {

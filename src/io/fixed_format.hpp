@@ -20,11 +20,17 @@ struct FVal {
 };
 
 // Writes the values through the format and returns the text: lines joined by '\n', without a
-// final line end. Descriptors: Iw, Fw.d, Ew.d, Dw.d, nX, quoted pieces, '/', repeat counts and
-// parenthesised groups; a field too narrow is filled with asterisks; output stops before the
-// first value field without a value; when the values outlast the format, the format is used
-// again from its last top-level group (or from the start) on a new line. The format text is
-// parsed once and cached.
+// final line end. Descriptors: Iw, Fw.d, Ew.d, Dw.d, nX, quoted pieces ('' inside stands for
+// one quote), '/', repeat counts and parenthesised groups. A field too narrow is filled with
+// asterisks. Output stops before the first value field without a value (the text, blanks and
+// line ends before that field are still written). When the values outlast the format, the
+// format is used again from its last top-level group (or from the start) on a new line; a
+// format without value fields ignores extra values. Reals are rounded exactly from their binary
+// value (an exact tie goes to the even digit); F and E write the 0 before the point unless
+// the field would overflow; a value rounding to zero in F has no minus sign. An integer in an
+// F, E or D field is written as a real; a real in an I field as its nearest integer. The format
+// text is parsed once and cached (safe for concurrent use); a malformed format text is a fault
+// of the program and throws std::logic_error.
 std::string fmt(std::string_view format, std::span<const FVal> values);
 std::string fmt(std::string_view format, std::initializer_list<FVal> values = {});
 

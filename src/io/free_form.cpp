@@ -1,6 +1,7 @@
 // Free-form output records: items, the rendering of reals and the break before 80 columns.
 #include "io/free_form.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,9 +41,10 @@ std::string free_real(double v) {
   if (std::isnan(v)) return " NaN";
   if (std::isinf(v)) return sign + "Infinity";
   if (v == 0) return " 0.";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.8e", std::fabs(v));  // d.dddddddde+XX
-  const std::string s = buf;
+  char buf[64];  // d.dddddddde+XX, correctly rounded from the binary value
+  const std::string s(
+      buf,
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 8).ptr);
   std::string dg = s.substr(0, 1) + s.substr(2, 8);
   dg.erase(dg.find_last_not_of('0') + 1);
   const int e = std::atoi(s.c_str() + s.find('e') + 1);

@@ -28,6 +28,13 @@ struct TabOut {
 // Smoothed ramp (type 4): samples, "Ramp_Slip.csv", spectrum into m.slipvel.svf, "Ramp_Amp.csv".
 void ramp(Model& m, Log& log, const TabOut& out = {});
 
+// Smoothed ramp velocity of duration tau at t = (i-1)*fdt, i = 1..ntn, into v[0..ntn-1].
+void sramp(double tau, double fdt, int ntn, std::span<double> v);
+
+// Regularized Yoffe velocity (TauS = s, TauR = r, unit final slip) at t = (i-1)*fdt into
+// v[0..ntn-1]; v[0] = 0, and the tail is 0 from the first value below the cut-off on.
+void syoffe(double s, double r, double fdt, int ntn, std::span<double> v);
+
 // Regularized Yoffe (type 6): stops when 2*TauS > TauR; "Yoffe_Slip.csv", "Yoffe_Amp.csv".
 void yoffe(Model& m, Log& log, const TabOut& out = {});
 

@@ -1,0 +1,184 @@
+// The run driver: banner, input, the stages in their fixed order, the result file.
+#include "driver/run.hpp"
+
+#include <fstream>
+#include <memory>
+
+#include "core/errors.hpp"
+#include "core/log.hpp"
+#include "dynamics/dynamic_terms.hpp"
+#include "dynamics/poles.hpp"
+#include "input/indat.hpp"
+#include "input/otdat.hpp"
+#include "io/free_form.hpp"
+#include "io/record_reader.hpp"
+#include "records/model.hpp"
+#include "records/results.hpp"
+#include "records/workspace.hpp"
+#include "source/tabulate.hpp"
+
+#ifndef RUDAV_CONTACT_EMAIL
+#error "RUDAV_CONTACT_EMAIL must be set by the build"
+#endif
+
+namespace rudav {
+
+namespace {
+
+using io::Free;
+
+// Makes `dir` the working directory for the lifetime of the object (nothing when empty).
+class InDir {
+ public:
+  explicit InDir(const std::filesystem::path& dir) {
+    if (dir.empty()) return;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  ~InDir() {
+    std::error_code ec;
+    if (!old_.empty()) std::filesystem::current_path(old_, ec);
+  }
+  InDir(const InDir&) = delete;
+  InDir& operator=(const InDir&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+// The program's banner on the console.
+void banner(Log& log) {
+  log.con("");
+  log.con("");
+  log.con(Free("rudav-o22 computes strong ground motions including"));
+  log.con(Free(" the effects of surface fault, the freq-dependent Q"));
+  log.con(Free(" and various slip velocity functions"));
+  log.con(Free(" "));
+  log.con("");
+  log.con(Free("\"variz-ir.csv\" is the input data"));
+  log.con(Free(" Please Check \"data-check.csv\" for troubles."));
+  log.con(Free(std::string(" For questions, e-mail to \"") + RUDAV_CONTACT_EMAIL + "\"."));
+  log.con(Free(" "));
+  log.con(Free(" You must run \"redizid-e*\" before running this code !!"));
+}
+
+// Sets every entry of the six spectra tables to zero.
+void clrtab(ResultTables& r) {
+  for (Mat1<cplx>* t : {&r.gxs, &r.gys, &r.gzs, &r.gx, &r.gy, &r.gz}) t->fill(cplx(0, 0));
+}
+
+// Tabulates the slip velocity function and its spectrum for the types 4 (smoothed ramp),
+// 5 (Nakamura-Miyatake) and 6 (regularized Yoffe); the tables go to the working directory and
+// a finer grid off the computation's frequencies is reported on `warn`.
+void tabulate_slip_function(Model& m, Workspace&, Log& log, io::RecordReader& keys,
+                            std::ostream& warn) {
+  const TabOut out{"", &warn};
+  switch (m.iflt.ISVFunc) {
+    case 4:
+      ramp(m, log, out);
+      break;
+    case 5:
+      miyatake(m, log, keys, out);
+      break;
+    case 6:
+      yoffe(m, log, out);
+      break;
+    default:
+      break;
+  }
+}
+
+// Reads the poles and branch points of every frequency from the phase-velocity files.
+void read_poles(Model& m, Workspace& ws, Log& log) {
+  phsbrc(m, ws, log);
+}
+
+// Adds the static spectra into gxs, gys, gzs (hkqvws). Switched on when the static-terms stage
+// lands; until then the static tables stay zero.
+void static_terms(const Model&, Workspace&, Log&, io::RecordReader&, ResultTables&) {}
+
+// Computes the totals gx, gy, gz, adding the static tables at the end.
+void dynamic_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys,
+                   ResultTables& r) {
+  hkqvwd(m, ws, log, keys, r);
+}
+
+// Asks one yes/no question (0 = no) on the console and reads the integer answer.
+int askskp(Log& log, io::RecordReader& keys, const char* question, const char* no,
+           const char* yes) {
+  log.con("");
+  log.con("");
+  log.con(Free(question));
+  log.con(Free(no));
+  log.con(Free(yes));
+  log.flush();
+  int answer = 0;
+  keys.read({answer}, std::string("the answer to \"") + question + "\"");
+  return answer;
+}
+
+// The stages in their order, from the banner to the closing line.
+void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r,
+            std::ostream& err) {
+  banner(log);
+  clrtab(r);
+  indat(m, ws, log, keys);
+  tabulate_slip_function(m, ws, log, keys, err);
+  read_poles(m, ws, log);
+  const int iskips =
+      askskp(log, keys, "Skip computation of static terms?",
+             "  Enter 0 for NO  (Exact, but slow. Use for surface fault)",
+             "  Enter 1 for YES (Fast, but approximate. Effective for burined fault)");
+  if (iskips == 0) static_terms(m, ws, log, keys, r);
+  const int iskipd = askskp(log, keys, "Skip computation of dynamic terms?",
+                            "  Enter 0 for NO  (Use for normal condition)",
+                            "  Enter 1 for YES (Use, when output static terms only)");
+  if (iskipd != 0) {
+    r.gx = r.gxs;
+    r.gy = r.gys;
+    r.gz = r.gzs;
+  } else {
+    dynamic_terms(m, ws, log, keys, r);
+  }
+  otdat(m, r, std::filesystem::path("quendal.dxyz"));
+  log.con("");
+  log.con(Free(" Use \"pelvo\" for FFT"));
+}
+
+}  // namespace
+
+int run(std::istream& keys_in, std::ostream& console, const std::filesystem::path& workdir,
+        std::ostream& err) {
+  try {
+    InDir in_dir(workdir);
+    std::ofstream check("check-Mirox.csv", std::ios::trunc);
+    if (!check) throw InputError("check-Mirox.csv", 0, "the check file cannot be created");
+    Log log(console, check);
+    io::RecordReader keys(keys_in, "standard input");
+    auto model = std::make_unique<Model>();
+    auto ws = std::make_unique<Workspace>();
+    auto results = std::make_unique<ResultTables>();
+    try {
+      stages(log, keys, *model, *ws, *results, err);
+    } catch (...) {
+      log.flush();
+      throw;
+    }
+    log.flush();
+    // The work of the dynamic terms, for benchmarks; standard error only, so that the
+    // console and the files keep their texts.
+    if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';
+    return 0;
+  } catch (const RunStop&) {
+    return 0;
+  } catch (const InputError& e) {
+    console.flush();
+    err << "rudav: " << e.what() << '\n';
+    return 1;
+  } catch (const std::filesystem::filesystem_error& e) {
+    err << "rudav: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace rudav

@@ -1,0 +1,207 @@
+// Dynamic wavenumber integration of one source point: integrands, Simpson stage, Filon tail.
+#include "dynamics/integration.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "core/errors.hpp"
+#include "dynamics/integration_rules.hpp"
+#include "io/fixed_format.hpp"
+#include "io/free_form.hpp"
+#include "medium/tabulated_kernels.hpp"
+#include "statics/bessel.hpp"
+
+namespace rudav {
+namespace {
+
+// The Bessel terms of orders 0 (index 0) and 1 (radial derivative, index 1): J0(k r),
+// J1(k r), bjk = J1(k r)/(k r) and bjd = J0(k r) - bjk, or their sine or cosine parts.
+struct BesselSet {
+  double bj0[2], bj1[2], bjk[2], bjd[2];
+};
+
+// The fifteen integrands of the kernels pk with the Bessel terms b.
+void integrands(const PointKernels& pk, const BesselSet& b, Qvw& q) {
+  for (int m = 0; m < 2; ++m) {
+    q.qx[m] = pk.urx(1, 1) * b.bjd[m] + pk.vlx[0] * b.bjk[m];
+    q.vx[m] = pk.urx(1, 1) * b.bjk[m] + pk.vlx[0] * b.bjd[m];
+    q.wx[m] = pk.urx(2, 1) * b.bj1[m];
+    q.qz[m] = pk.urz(1, 1) * b.bj1[m];
+    q.wz[m] = pk.urz(2, 1) * b.bj0[m];
+  }
+  q.qx[2] = pk.urxz[0] * b.bjd[0] + pk.vlxz * b.bjk[0];
+  q.vx[2] = pk.urxz[0] * b.bjk[0] + pk.vlxz * b.bjd[0];
+  q.wx[2] = pk.urxz[1] * b.bj1[0];
+  q.qz[2] = pk.urzz[0] * b.bj1[0];
+  q.wz[2] = pk.urzz[1] * b.bj0[0];
+}
+
+// One dump row: rk, then the fifteen values of q order by order (qx, vx, wx, qz, wz).
+void dump_row(std::ostream& out, double rk, const Qvw& q) {
+  std::vector<io::FVal> v;
+  v.reserve(31);
+  v.emplace_back(rk);
+  for (int m = 0; m < 3; ++m)
+    for (const Acc* a : {&q.qx, &q.vx, &q.wx, &q.qz, &q.wz}) {
+      v.emplace_back((*a)[m].real());
+      v.emplace_back((*a)[m].imag());
+    }
+  out << io::fmt("(31E12.4)", v) << '\n';
+}
+
+// Stops the run with the two-line layer guard message of the routine named in head.
+[[noreturn]] void stop_nl(const Model& m, Log& log, const char* head) {
+  log.chk(head);
+  log.chk((io::Free{"NL,NC="} << m.strc.NL << kMaxLayers).str());
+  log.flush();
+  throw RunStop{};
+}
+
+// Depth derivatives of the displacements of a P-SV source type from its tractions.
+std::array<cplx, 2> dz_psv(const Mat2& ur, double wn, cplx cmu, cplx clam) {
+  return {cdiv(ur(1, 2), cmu) + wn * ur(2, 1),
+          cdiv(ur(2, 2) - wn * clam * ur(1, 1), 2.0 * cmu + clam)};
+}
+
+}  // namespace
+
+void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
+                   PointKernels& pk) {
+  // Kernels of the chosen combination at grid index k and their depth derivatives.
+  const cplx om0(0.0, model.freqf.omi);
+  pk = PointKernels{};
+  switch (ws.otst.icomb) {
+    case 0: {
+      std::array<cplx, 2> vlx0;
+      Mat2 urx0, urz0;
+      rtsh(model, ws, log, om, k, wn, pk.vlx);
+      rtpsv(model, ws, log, om, k, wn, pk.urx, pk.urz);
+      rtsh0(model, ws, log, om0, k, wn, vlx0);
+      rtpsv0(model, ws, log, om0, k, wn, urx0, urz0);
+      for (int i = 0; i < 2; ++i) pk.vlx[static_cast<std::size_t>(i)] -= vlx0[i];
+      for (int i = 0; i < 4; ++i) {
+        pk.urx.v[i] -= urx0.v[i];
+        pk.urz.v[i] -= urz0.v[i];
+      }
+      break;
+    }
+    case 1:
+      rtsh(model, ws, log, om, k, wn, pk.vlx);
+      rtpsv(model, ws, log, om, k, wn, pk.urx, pk.urz);
+      break;
+    case 2:
+      rtsh0(model, ws, log, om0, k, wn, pk.vlx);
+      rtpsv0(model, ws, log, om0, k, wn, pk.urx, pk.urz);
+      break;
+    default:  // no other combination exists; the dialogue refuses it, the kernels stay zero
+      break;
+  }
+  const cplx cmu = ws.fcqvw.cmu, clam = ws.fcqvw.clam;
+  pk.vlxz = cdiv(pk.vlx[1], cmu);
+  pk.urxz = dz_psv(pk.urx, wn, cmu, clam);
+  pk.urzz = dz_psv(pk.urz, wn, cmu, clam);
+}
+
+void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, double crk, Qvw& s,
+                Qvw& c) {
+  // Sine and cosine parts of the integrands from the expansions to third order in 1/rk.
+  const double rk = wn * rhz;
+  const double x1 = 0.125 / rk, x2 = 0.0703125 / (rk * rk), x3 = 0.073242188 / (rk * rk * rk);
+  const double y1 = 0.375 / rk, y2 = 0.1171875 / (rk * rk), y3 = 0.102539063 / (rk * rk * rk);
+  auto set = [&](double j0, double j1) {
+    BesselSet b;
+    b.bj0[0] = j0;
+    b.bj1[0] = j1;
+    b.bjk[0] = j1 / rk;
+    b.bjd[0] = j0 - b.bjk[0];
+    b.bj0[1] = -j1 * wn;
+    b.bj1[1] = b.bjd[0] * wn;
+    b.bjk[1] = (b.bj1[1] - j1 / rhz) / rk;
+    b.bjd[1] = b.bj0[1] - b.bjk[1];
+    return b;
+  };
+  integrands(pk, set((1 + x1 - x2 - x3) * srk, (1 + y1 + y2 - y3) * srk), s);
+  integrands(pk, set((1 - x1 - x2 + x3) * crk, -(1 - y1 + y2 + y3) * crk), c);
+}
+
+void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn, Qvw& q,
+             std::ostream* dint) {
+  // The fifteen integrands at one grid point with the Bessel functions of k*rhz.
+  if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGS:NL>NC !!!!!!!!!!");
+  PointKernels pk;
+  point_kernels(model, ws, log, om, k, wn, pk);
+  const double rhz = ws.fcqvw.rhz, rk = wn * rhz;
+  double j0 = 0, j1 = 0;
+  bj01(rk, j0, j1);
+  BesselSet b;
+  b.bj0[0] = j0;
+  b.bj1[0] = j1;
+  b.bjk[0] = rk == 0.0 ? 0.5 : j1 / rk;
+  b.bjd[0] = j0 - b.bjk[0];
+  b.bj0[1] = -j1 * wn;
+  b.bj1[1] = b.bjd[0] * wn;
+  b.bjk[1] = rk == 0.0 ? 0.0 : (b.bj1[1] - j1 / rhz) / rk;
+  b.bjd[1] = b.bj0[1] - b.bjk[1];
+  integrands(pk, b, q);
+  if (dint != nullptr) dump_row(*dint, rk, q);
+}
+
+void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
+             FilonPoint& p, std::ostream* dint) {
+  // Sine and cosine parts at one tail grid point, and Filon's end-point products.
+  if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
+  PointKernels pk;
+  point_kernels(model, ws, log, om, k, wn, pk);
+  const double pi = 4.0 * std::atan(1.0);
+  const double rhz = ws.fcqvw.rhz, rk = wn * rhz;
+  const double a = 1.0 / std::sqrt(pi * rk), sn = std::sin(rk), cs = std::cos(rk);
+  tail_parts(pk, wn, rhz, sn * a, cs * a, p.s, p.c);
+  // s/tan and c*tan; where tan(rk) is zero or not finite, the same products formed from the
+  // amplitudes: the sine parts with cos(rk) in place of sin(rk) and the reverse.
+  const double tn = std::tan(rk), ct = 1.0 / tn;
+  if (std::isfinite(tn) && std::isfinite(ct) && tn != 0.0) {
+    for (auto fam : kFam)
+      for (int j = 0; j < 3; ++j) {
+        (p.sx.*fam)[j] = (p.s.*fam)[j] * ct;
+        (p.cx.*fam)[j] = (p.c.*fam)[j] * tn;
+      }
+  } else {
+    tail_parts(pk, wn, rhz, cs * a, sn * a, p.sx, p.cx);
+  }
+  if (dint != nullptr) {
+    Qvw sum = p.s;
+    sum.addmul(p.c, 1.0);
+    dump_row(*dint, rk, sum);
+  }
+}
+
+void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint) {
+  // Simpson stage of one source point on the grid of the current frequency.
+  if (ws.wvnum.NWN > kMaxWavenumbers) {
+    log.chk(" FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!");
+    log.flush();
+    throw RunStop{};
+  }
+  const Workspace& cws = ws;
+  auto eval = [&](int k, double wn, Qvw& q) { integs0(model, cws, log, om, k, wn, q, dint); };
+  ws.nevd +=
+      simpson_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, eval, g, ws.irange, ws.sinteg);
+}
+
+void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint) {
+  // Filon tail of one source point, from where the Simpson stage stopped.
+  if (ws.wvnum.NWN > kMaxWavenumbers) {
+    log.chk(" FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!");
+    log.flush();
+    throw RunStop{};
+  }
+  if (ws.irange.irg == 3) return;
+  const Workspace& cws = ws;
+  auto evalf = [&](int k, double wn, FilonPoint& p) {
+    integf0(model, cws, log, om, k, wn, p, dint);
+  };
+  ws.nevd +=
+      filon_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, evalf, g, ws.irange, ws.sinteg);
+}
+
+}  // namespace rudav

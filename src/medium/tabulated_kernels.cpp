@@ -1,0 +1,147 @@
+// SH and P-SV kernels at the source point from the amplitude tables of one grid index.
+#include "medium/tabulated_kernels.hpp"
+
+#include <complex>
+
+#include "core/errors.hpp"
+#include "io/free_form.hpp"
+#include "medium/psv_matrices.hpp"
+#include "medium/small_matrices.hpp"
+#include "medium/velocities.hpp"
+
+namespace rudav {
+namespace {
+
+// SH displacement and traction at the source point from the table t.
+void sh_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k, double wn,
+                  const Dush& t, Vec2& vlx) {
+  const Strc& s = m.strc;
+  if (s.NL > kMaxLayers) {
+    log.chk((io::Free{"FROM RTSH: NL.GT.NC "} << s.NL << kMaxLayers).str());
+    log.flush();
+    throw RunStop{};
+  }
+  const int l = ws.soly.lsc, nl = s.NL;
+  const double zs = ws.soly.zsl, zr = ws.soly.zrl;
+  const cplx vsc = funcvsc(m, om, l);
+  const cplx vs2 = vsc * vsc;
+  const cplx nu = vertwn(cplx(wn * wn, 0.0), cdiv(om * om, vs2));
+  const cplx mu = s.ro(l) * vs2;
+  auto e = [&](double x) { return std::exp(-nu * x); };
+  // Downgoing (column 1 of the layer matrix) and upgoing (column 2) waves at the point.
+  cplx d, u = 0.0;
+  if (l != ws.soly.lrc) {
+    d = e(zs) * t.cd(k, l);
+    if (l < nl) u = e(s.thk(l) - zs) * t.cu(k, l);
+  } else if (zs >= zr) {
+    d = e(zs - zr) * t.cdsd(k);
+    if (l < nl) u = e(s.thk(l) - zs) * t.cusd(k);
+  } else {
+    d = e(zs) * t.cdsu(k);
+    u = e(zr - zs) * t.cusu(k);
+  }
+  vlx[0] = d + u;
+  vlx[1] = -mu * nu * d + mu * nu * u;
+}
+
+// P-SV displacements and tractions at the source point from the tables tx and tz.
+void psv_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k, double wnr,
+                   const Dupsv& tx, const Dupsv& tz, Mat2& urx, Mat2& urz) {
+  const Strc& s = m.strc;
+  if (s.NL > kMaxLayers) {
+    log.chk(" FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!");
+    log.flush();
+    throw RunStop{};
+  }
+  const int l = ws.soly.lsc, nl = s.NL;
+  const double zs = ws.soly.zsl, zr = ws.soly.zrl;
+  const cplx wn(wnr, 0.0);
+  cplx cms = 0.0, cmp = 0.0;
+  Mat4 e;
+  mtxpsvc(m, om, wn, l, cms, cmp, e);
+  // Which amplitudes meet the point, and over which distances their phases run.
+  enum Rec { kCd, kCdsd, kCdsu };
+  Rec ra;
+  double da, db = 0.0;
+  bool up = true;
+  if (l != ws.soly.lrc) {
+    ra = kCd;
+    da = zs;
+    up = l < nl;
+    db = s.thk(l) - zs;
+  } else if (zs >= zr) {
+    ra = kCdsd;
+    da = zs - zr;
+    up = l < nl;
+    db = s.thk(l) - zs;
+  } else {
+    ra = kCdsu;
+    da = zs;
+    db = zr - zs;
+  }
+  Mat2 pa, pb;
+  ddupsvc(om, wn, da, cms, cmp, pa);
+  const Mat2 a1 = mul(block(e, 1, 1), pa), b1 = mul(block(e, 3, 1), pa);
+  Mat2 a2, b2;
+  if (up) {
+    ddupsvc(om, wn, db, cms, cmp, pb);
+    a2 = mul(block(e, 1, 3), pb);
+    b2 = mul(block(e, 3, 3), pb);
+  }
+  auto one = [&](const Dupsv& t, Mat2& ur) {
+    Vec2 a, b{};
+    switch (ra) {
+      case kCd:
+        a = {t.cd(k, 1, l), t.cd(k, 2, l)};
+        if (up) b = {t.cu(k, 1, l), t.cu(k, 2, l)};
+        break;
+      case kCdsd:
+        a = {t.cdsd(k, 1), t.cdsd(k, 2)};
+        if (up) b = {t.cusd(k, 1), t.cusd(k, 2)};
+        break;
+      case kCdsu:
+        a = {t.cdsu(k, 1), t.cdsu(k, 2)};
+        b = {t.cusu(k, 1), t.cusu(k, 2)};
+        break;
+    }
+    Vec2 disp = mul(a1, a), trac = mul(b1, a);
+    if (up) {
+      disp = add(disp, mul(a2, b));
+      trac = add(trac, mul(b2, b));
+    }
+    ur(1, 1) = disp[0];
+    ur(2, 1) = disp[1];
+    ur(1, 2) = trac[0];
+    ur(2, 2) = trac[1];
+  };
+  one(tx, urx);
+  one(tz, urz);
+}
+
+}  // namespace
+
+void rtsh(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
+          std::array<cplx, 2>& vlx) {
+  // SH kernel of the run frequency.
+  sh_at_source(model, ws, log, om, k, wn, ws.dush, vlx);
+}
+
+void rtsh0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
+           std::array<cplx, 2>& vlx) {
+  // SH kernel of the static limit.
+  sh_at_source(model, ws, log, om, k, wn, ws.dush0, vlx);
+}
+
+void rtpsv(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wnr, Mat2& urx,
+           Mat2& urz) {
+  // P-SV kernels of the run frequency.
+  psv_at_source(model, ws, log, om, k, wnr, ws.dupsvx, ws.dupsvz, urx, urz);
+}
+
+void rtpsv0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wnr,
+            Mat2& urx, Mat2& urz) {
+  // P-SV kernels of the static limit.
+  psv_at_source(model, ws, log, om, k, wnr, ws.dupsvx0, ws.dupsvz0, urx, urz);
+}
+
+}  // namespace rudav

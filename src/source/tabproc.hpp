@@ -1,0 +1,44 @@
+// Steps shared by the tabulating routines ramp, yoffe and miyatake: the finer grid, the headers,
+// the slip table rows and the transform into the spectrum table.
+#pragma once
+
+#include <fstream>
+#include <span>
+#include <string_view>
+
+#include "core/log.hpp"
+#include "records/model.hpp"
+#include "source/tabulate.hpp"
+
+namespace rudav::tab {
+
+// The finer time grid of the tabulation.
+struct Grid {
+  long nn = 0;     // finer steps per input step, dt/fdt truncated
+  long ntn = 0;    // samples nt*nn at t_i = (i-1)*fdt
+  double dur = 0;  // ntn*fdt, s
+  long nomn = 0;   // NOM*nn, the last spectrum entry is nomn+1
+  long nfast = 0;  // transform length 2*nomn
+};
+
+// Two empty lines and "From SUBROUTINE <name>:" to the check file, then to the console.
+void header(Log& log, std::string_view name);
+
+// Computes the grid and writes its four lines to the check file (and then to the console).
+Grid grid(const Model& m, Log& log, std::string_view label, bool console);
+
+// Stops the run when the samples do not fit a table of `cap` entries (ntn must be 1..cap).
+void check_samples(Log& log, std::string_view name, const Grid& g, long cap, long shown);
+
+// Opens a CSV table in the output directory (created or replaced) and writes its header.
+std::ofstream open_table(const TabOut& out, std::string_view file, std::string_view head);
+
+// One row of the slip table: time, velocity, slip, acceleration.
+void slip_row(std::ofstream& f, double t, double v, double d, double a);
+
+// Checks nfast, transforms the samples v[0..ntn-1] into m.slipvel.svf, conjugates and scales
+// by fdt, and writes the spectrum table `file` (frequency column omega/twopi).
+void spectrum(Model& m, Log& log, const TabOut& out, std::string_view name, std::string_view file,
+              const Grid& g, std::span<const double> v, double twopi);
+
+}  // namespace rudav::tab

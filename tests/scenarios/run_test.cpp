@@ -1,0 +1,216 @@
+// Whole runs through the driver: the bundled example against its reviewed expected files, the
+// limit stops, malformed input and the answers of the dialogue.
+#include "driver/run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "input/deck.hpp"
+#include "input/rayleigh.hpp"
+
+namespace rudav {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Deck;
+using testing::lines_of;
+using testing::slurp;
+
+const fs::path kExample = fs::path(RUDAV_FIXTURES) / ".." / "examples" / "halfspace";
+const fs::path kExpected = fs::path(RUDAV_FIXTURES) / "scenarios" / "data" / "halfspace";
+
+// Outcome of one run in its own scratch folder.
+struct Outcome {
+  fs::path dir;
+  int status = -1;
+  std::string console, err;
+  std::string check() const { return slurp(dir / "check-Mirox.csv"); }
+  bool has_result() const { return fs::exists(dir / "quendal.dxyz"); }
+  ~Outcome() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+// Runs rudav in a fresh folder holding `files` (name, content) with the console answers.
+void run_in(Outcome& o, const std::vector<std::pair<std::string, std::string>>& files,
+            const std::string& answers) {
+  o.dir = testing::scratch_dir("run");
+  for (const auto& [name, text] : files) std::ofstream(o.dir / name) << text;
+  std::istringstream keys(answers);
+  std::ostringstream console, err;
+  o.status = run(keys, console, o.dir, err);
+  o.console = console.str();
+  o.err = err.str();
+}
+
+// The example's files, read from examples/halfspace.
+std::vector<std::pair<std::string, std::string>> example_files() {
+  std::vector<std::pair<std::string, std::string>> v;
+  for (const auto& e : fs::directory_iterator(kExample))
+    if (e.path().filename() != "answers.txt")
+      v.emplace_back(e.path().filename().string(), slurp(e.path()));
+  return v;
+}
+
+// Compares two texts line by line, reporting the first difference.
+void expect_same_lines(const std::string& got, const std::string& want) {
+  const auto g = lines_of(got), w = lines_of(want);
+  for (std::size_t i = 0; i < std::min(g.size(), w.size()); ++i)
+    if (g[i] != w[i]) {
+      ADD_FAILURE() << "line " << i + 1 << "\n got: [" << g[i] << "]\nwant: [" << w[i] << "]";
+      return;
+    }
+  EXPECT_EQ(g.size(), w.size());
+}
+
+// The bundled example with answers 1 and 1: console, check file and result file exactly as
+// reviewed (the result holds zeros: neither the static nor the dynamic terms are computed).
+TEST(Scenario, HalfSpaceExampleSkippingBothTerms) {
+  Outcome o;
+  run_in(o, example_files(), slurp(kExample / "answers.txt"));
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  std::string console = slurp(kExpected / "console.txt");
+  console.replace(console.find("@CONTACT@"), 9, RUDAV_CONTACT_EMAIL);
+  expect_same_lines(o.console, console);
+  expect_same_lines(o.check(), slurp(kExpected / "check-Mirox.csv"));
+  std::string result = "   0.196350         1        64 0.1000000\n          3\n\n\n\n";
+  for (int i = 0; i < 3 * 65; ++i)
+    result += "  0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00\n";
+  expect_same_lines(slurp(o.dir / "quendal.dxyz"), result);
+}
+
+// The example's phase-velocity files fit its frequency grid (65 frequencies) and its medium:
+// no Love mode, and the half-space's Rayleigh velocity at every frequency.
+TEST(Scenario, HalfSpaceExamplePhaseVelocityFiles) {
+  const auto count = [](const char* name) { return lines_of(slurp(kExample / name)).size(); };
+  for (const char* f : {"mdl_dat", "mdr_dat", "phsl1_dat", "phsr1_dat"}) EXPECT_EQ(count(f), 65u);
+  for (const auto& l : lines_of(slurp(kExample / "mdl_dat"))) EXPECT_EQ(std::stoi(l), 0);
+  for (const auto& l : lines_of(slurp(kExample / "mdr_dat"))) EXPECT_EQ(std::stoi(l), 0);
+  for (const auto& l : lines_of(slurp(kExample / "phsl1_dat"))) EXPECT_EQ(std::stod(l), 0.0);
+  for (const auto& l : lines_of(slurp(kExample / "phsr1_dat")))
+    EXPECT_NEAR(std::stod(l), frhf(6000, 3464), 1e-9);
+}
+
+// Any non-zero answer counts as a yes: answers 2 and -5 give the run of answers 1 and 1.
+TEST(Scenario, AnyNonZeroAnswerSkips) {
+  Outcome a, b;
+  run_in(a, example_files(), "halfspace-in.csv\n1\n1\n");
+  run_in(b, example_files(), "halfspace-in.csv\n2\n-5\n");
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.console, b.console);
+  EXPECT_EQ(a.check(), b.check());
+  EXPECT_EQ(slurp(a.dir / "quendal.dxyz"), slurp(b.dir / "quendal.dxyz"));
+}
+
+struct StopCase {
+  const char* name;
+  std::function<void(Deck&)> change;
+  std::vector<std::string> check_tail;    // last lines of the check file
+  std::vector<std::string> console_tail;  // last lines of the console (empty: none)
+  const char* message;                    // the message text, to look for where it must not be
+};
+
+bool ends_with_lines(const std::string& text, const std::vector<std::string>& tail) {
+  const auto l = lines_of(text);
+  if (l.size() < tail.size()) return false;
+  return std::equal(tail.begin(), tail.end(), l.end() - static_cast<long>(tail.size()));
+}
+
+// Each capacity limit stops the run with its message in its places, status 0, no result file.
+TEST(Scenario, LimitsStopTheRun) {
+  const StopCase cases[] = {
+      {"NOM+1 8212",
+       [](Deck& d) { d.nt = 8211, d.dt = 1, d.tmin = 1; },
+       {"  NOM+1 > MOM !!!!!!!!!!!!!"},
+       {},
+       "NOM+1 > MOM"},
+      {"NL 21",
+       [](Deck& d) { d.NL = 21; },
+       {" from Indat:", "  NC < NL !!!!!!!!!!!!!"},
+       {" from Indat:", "  NC < NL !!!!!!!!!!!!!"},
+       ""},
+      {"NF 7024",
+       [](Deck& d) { d.NSTR = 3512, d.NDIP = 2; },
+       {" from Indat:", "  NF.GT.NFLT !!!!!!"},
+       {" from Indat:", "  NF.GT.NFLT !!!!!!"},
+       ""},
+      {"ngauss 7", [](Deck& d) { d.ngauss = 7; }, {"  ngauss > 6 !!!"}, {}, "ngauss > 6"},
+      {"ntw 92", [](Deck& d) { d.ntw = 92; }, {}, {" ntw > 91 !!!"}, "ntw > 91"},
+      {"NOB 92", [](Deck& d) { d.NOB = 92; }, {"  NOB>NMOB !!!!!!!!!!!!!"}, {}, "NOB>NMOB"},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deck d;
+    c.change(d);
+    Outcome o;
+    run_in(o, {{"deck.csv", d.text()}}, "deck.csv\n1\n1\n");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_FALSE(o.has_result());
+    if (!c.check_tail.empty()) {
+      EXPECT_TRUE(ends_with_lines(o.check(), c.check_tail)) << o.check();
+    }
+    if (!c.console_tail.empty()) {
+      EXPECT_TRUE(ends_with_lines(o.console, c.console_tail)) << o.console;
+    }
+    if (c.check_tail.empty()) {
+      EXPECT_EQ(o.check().find(c.message), std::string::npos);
+    }
+    if (c.console_tail.empty()) {
+      EXPECT_EQ(o.console.find(c.message), std::string::npos);
+    }
+    EXPECT_EQ(o.console.find("Skip computation"), std::string::npos);
+  }
+}
+
+struct BadInput {
+  const char* name;
+  std::function<std::string(std::string)> spoil;  // turns the example file into a bad one
+  const char* answers;
+  const char* file;  // the file the error line names
+  int line;          // its line number (0: no line)
+};
+
+// Malformed input: one line "rudav: ..." on standard error naming the file and the line,
+// status 1, the check file kept, no result file.
+TEST(Scenario, MalformedInputGivesOneErrorLine) {
+  const BadInput cases[] = {
+      {"missing file", [](std::string t) { return t; }, "absent-in.csv\n1\n1\n", "absent-in.csv",
+       0},
+      {"truncated file", [](std::string t) { return t.substr(0, t.find("Fault origin")); },
+       "halfspace-in.csv\n1\n1\n", "halfspace-in.csv", 18},
+      {"letter in an integer",
+       [](std::string t) { return t.replace(t.find("3, 2, 2"), 7, "3, 2x, 2"); },
+       "halfspace-in.csv\n1\n1\n", "halfspace-in.csv", 13},
+      {"real in an integer",
+       [](std::string t) { return t.replace(t.find("3, 2, 2"), 7, "3, 2.5, 2"); },
+       "halfspace-in.csv\n1\n1\n", "halfspace-in.csv", 13},
+      {"letter in an answer", [](std::string t) { return t; }, "halfspace-in.csv\nno\n1\n",
+       "standard input", 2},
+  };
+  for (const BadInput& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto files = example_files();
+    for (auto& [name, text] : files)
+      if (name == "halfspace-in.csv") text = c.spoil(text);
+    Outcome o;
+    run_in(o, files, c.answers);
+    EXPECT_EQ(o.status, 1);
+    const auto l = lines_of(o.err);
+    ASSERT_EQ(l.size(), 1u) << o.err;
+    EXPECT_EQ(l[0].rfind("rudav: \"" + std::string(c.file) + "\"", 0), 0u) << l[0];
+    if (c.line > 0) {
+      EXPECT_NE(l[0].find("line " + std::to_string(c.line) + ":"), std::string::npos) << l[0];
+    }
+    EXPECT_TRUE(fs::exists(o.dir / "check-Mirox.csv"));
+    EXPECT_FALSE(o.has_result());
+  }
+}
+
+}  // namespace
+}  // namespace rudav

@@ -161,23 +161,26 @@ TEST(SimpsonStage, StopsWhenBothMeasuresHaveFallenBelowTheirMaxima) {
   EXPECT_DOUBLE_EQ(si.smx2, (5 * std::exp(-aw * 0.25) + std::exp(-aw * 0.5)) / 3);
 }
 
-// Filon's stage alone over range 2 (irg = 2, ipn = 0) with the integrand
-// f(k) sin(r k) + g(k) cos(r k); returns the error against exact.
-double filon_error(const Grid& gr, double r, const std::function<double(double)>& f,
-                   const std::function<double(double)>& g, double exact) {
+// The tail parts of f(k) sin(r k) + g(k) cos(r k) at a point w with f(w) = fw, g(w) = gw,
+// and Filon's end-point products.
+void filon_point(FilonPoint& p, double fw, double gw, double rw) {
+  const double s = std::sin(rw), c = std::cos(rw);
+  fill(p.s, fw * s);
+  fill(p.c, gw * c);
+  fill(p.sx, fw * c);
+  fill(p.cx, gw * s);
+}
+
+// Filon's stage alone over range 2 (irg = 2, ipn = 0) on f(k) sin(r k) + g(k) cos(r k).
+Qvw filon_only(const Grid& gr, double r, const std::function<double(double)>& f,
+               const std::function<double(double)>& g) {
   Qvw acc;
   Irange ir{2, 0};
   Sinteg si;
-  auto evalf = [&](int, double w, FilonPoint& p) {
-    const double s = std::sin(r * w), c = std::cos(r * w);
-    fill(p.s, f(w) * s);
-    fill(p.c, g(w) * c);
-    fill(p.sx, f(w) * c);
-    fill(p.cx, g(w) * s);
-  };
+  auto evalf = [&](int, double w, FilonPoint& p) { filon_point(p, f(w), g(w), r * w); };
   const int nev = filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
   EXPECT_EQ(nev, 2 * gr.n2 + 1);
-  return error(acc, exact);
+  return acc;
 }
 
 TEST(FilonStage, IsExactForQuadraticAmplitudesWhateverTheOscillation) {
@@ -200,7 +203,7 @@ TEST(FilonStage, IsExactForQuadraticAmplitudesWhateverTheOscillation) {
     };
     const double b = a + 10 * h;
     const double exact = ps(b) - ps(a) + pc(b) - pc(a);
-    EXPECT_LT(filon_error(gr, r, f, g, exact), 1e-11) << r;
+    EXPECT_LT(error(filon_only(gr, r, f, g), exact), 1e-11) << r;
   }
 }
 
@@ -211,19 +214,7 @@ TEST(FilonStage, HalvingThePanelsShrinksTheError) {
   auto g = [](double k) { return 1 / (1 + k); };
   // Reference by a Filon run with panels 64 times finer.
   auto run = [&](int n) {
-    Grid gr({0.0, a}, n, (b - a) / (2 * n));
-    Qvw acc;
-    Irange ir{2, 0};
-    Sinteg si;
-    auto evalf = [&](int, double w, FilonPoint& p) {
-      const double s = std::sin(r * w), c = std::cos(r * w);
-      fill(p.s, f(w) * s);
-      fill(p.c, g(w) * c);
-      fill(p.sx, f(w) * c);
-      fill(p.cx, g(w) * s);
-    };
-    filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
-    return acc.qx[0] / slot(0, 0);
+    return filon_only(Grid({0.0, a}, n, (b - a) / (2 * n)), r, f, g).qx[0] / slot(0, 0);
   };
   const cplx ref = run(2048);
   double prev = 0;
@@ -253,16 +244,15 @@ TEST(SimpsonAndFilon, TheHandOverLeavesNoGapAndNoOverlap) {
     auto eval = [&](int, double w, Qvw& q) {
       fill(q, f(w) * std::sin(r * w) + g(w) * std::cos(r * w));
     };
-    auto evalf = [&](int, double w, FilonPoint& p) {
-      const double s = std::sin(r * w), c = std::cos(r * w);
-      fill(p.s, f(w) * s);
-      fill(p.c, g(w) * c);
-      fill(p.sx, f(w) * c);
-      fill(p.cx, g(w) * s);
-    };
+    auto evalf = [&](int, double w, FilonPoint& p) { filon_point(p, f(w), g(w), r * w); };
     simpson_stage(*gr.g, gr.mw, gr.n2, r, eval, acc, ir, si);
     EXPECT_EQ(ir.irg, 1);
-    filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
+    const int ipn = ir.ipn;
+    // The tail evaluates the left end of its first panel, then two points per panel; range 2
+    // starts from the values carried over from the end of range 1.
+    EXPECT_EQ(filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si),
+              1 + 2 * (gr.mw - ipn) + 2 * gr.n2);
+    EXPECT_EQ(ir.ipn, 0);
     return std::make_pair(acc, gr.last());
   };
   double prev = 0;
@@ -374,7 +364,7 @@ TEST(Integrands, RegularIsDynamicMinusStaticLimit) {
       integs0(sc.m(), ws, sc.log, sc.om, k, wn, q[c], nullptr);
     }
     Qvw diff = q[1];
-    axpy(diff, -1.0, q[2]);
+    diff.addmul(q[2], -1.0);
     EXPECT_LT(fam_diff(q[0], diff), 1e-12) << k;
     EXPECT_GT(fam_diff(q[1], q[2]), 1e-3) << k;  // the two kernels do differ
   }
@@ -396,7 +386,7 @@ TEST(Integrands, TailPartsAddUpToTheIntegrandBeyondTheSeriesRange) {
       integs0(sc.m(), ws, sc.log, sc.om, k, wn, q, nullptr);
       integf0(sc.m(), ws, sc.log, sc.om, k, wn, p, nullptr);
       Qvw sum = p.s;
-      axpy(sum, 1.0, p.c);
+      sum.addmul(p.c, 1.0);
       // The Bessel routine takes pi as 3.141592654 in its amplitude 1/sqrt(pi x), the tail
       // takes 4 arctan(1): 5.5e-11 apart in relative terms.
       EXPECT_LT(fam_diff(sum, q), 1e-10) << icomb << " " << k;
@@ -459,7 +449,7 @@ TEST(DynamicIntegration, ConvergesAsTheGridIsRefined) {
       qvwrzs0(sc.m(), ws, sc.log, sc.om, gs, nullptr);
       qvwrzf0(sc.m(), ws, sc.log, sc.om, gf, nullptr);
       tot[r] = gs;
-      axpy(tot[r], 1.0, gf);
+      tot[r].addmul(gf, 1.0);
     }
     const double d0 = fam_diff(tot[0], tot[2]), d1 = fam_diff(tot[1], tot[2]);
     EXPECT_LT(d1, 5e-5) << rhz;
@@ -511,7 +501,7 @@ TEST(DynamicIntegration, AgreesWithSimpsonOnTheWholeGrid) {
       Qvw staged, gf;
       qvwrzs0(coarse.m(), coarse.ws(), coarse.log, coarse.om, staged, nullptr);
       qvwrzf0(coarse.m(), coarse.ws(), coarse.log, coarse.om, gf, nullptr);
-      axpy(staged, 1.0, gf);
+      staged.addmul(gf, 1.0);
       Workspace& ws = fine.ws();
       ws.otst.icomb = icomb;
       Qvw whole, a, b, c;
@@ -520,9 +510,9 @@ TEST(DynamicIntegration, AgreesWithSimpsonOnTheWholeGrid) {
         integs0(fine.m(), ws, fine.log, fine.om, k, ws.wvnum.wn(k), b, nullptr);
         integs0(fine.m(), ws, fine.log, fine.om, k + 1, ws.wvnum.wn(k + 1), c, nullptr);
         const double h = ws.wvnum.wn(k + 1) - ws.wvnum.wn(k);
-        axpy(whole, h / 3, a);
-        axpy(whole, 4 * h / 3, b);
-        axpy(whole, h / 3, c);
+        whole.addmul(a, h / 3);
+        whole.addmul(b, 4 * h / 3);
+        whole.addmul(c, h / 3);
         a = c;
       }
       // What remains is the convergence tolerance of the stages and the truncation of the

@@ -116,8 +116,7 @@ std::string dump_run(Job& r, double ofreq, bool& stopped) {
   namespace fs = std::filesystem;
   build(r, half_space());
   poles(r, r.m->intg.crmin);
-  const fs::path dir = fs::temp_directory_path() / "rudav_dint_test";
-  fs::create_directories(dir);
+  const fs::path dir = testing::scratch("dint");
   std::istringstream in("0\n1\n100, 200, 700\n" + std::to_string(ofreq) + "\n0\n");
   io::RecordReader keys(in, "keyboard");
   stopped = false;

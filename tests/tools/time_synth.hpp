@@ -14,7 +14,7 @@ struct Pulse {
   double amp, t0, sig;
 
   // Spectrum integral v(t) exp(i*om*t) dt, exact for complex om (the Gaussian is entire).
-  cplx spec(cplx om) const {
+  cplx spectrum(cplx om) const {
     const cplx i{0, 1};
     return amp * sig * std::sqrt(2 * std::numbers::pi) *
            std::exp(i * om * t0 - sig * sig * om * om / 2.0);
@@ -40,7 +40,7 @@ Dxyz synth(double dOM, int NOM, double omi, int npt, F pulse, bool conj = false)
   for (int p = 1; p <= npt; ++p)
     for (int c = 0; c < 3; ++c)
       for (int k = 1; k <= NOM + 1; ++k) {
-        const cplx s = pulse(p, c).spec(cplx{(k - 1) * dOM, omi});
+        const cplx s = pulse(p, c).spectrum(cplx{(k - 1) * dOM, omi});
         d.at(c, k, p) = conj ? std::conj(s) : s;
       }
   return d;

@@ -6,6 +6,8 @@
 
 #include "core/errors.hpp"
 #include "core/log.hpp"
+#include "dynamics/dynamic_terms.hpp"
+#include "dynamics/poles.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
 #include "io/free_form.hpp"
@@ -13,6 +15,8 @@
 #include "records/model.hpp"
 #include "records/results.hpp"
 #include "records/workspace.hpp"
+#include "source/tabulate.hpp"
+#include "statics/hkqvws.hpp"
 
 #ifndef RUDAV_CONTACT_EMAIL
 #error "RUDAV_CONTACT_EMAIL must be set by the build"
@@ -65,29 +69,42 @@ void clrtab(ResultTables& r) {
 }
 
 // Tabulates the slip velocity function and its spectrum for the types 4 (smoothed ramp),
-// 5 (Nakamura-Miyatake) and 6 (regularized Yoffe). Switched on when the slip-function stage
-// lands; until then it does nothing.
-void tabulate_slip_function(Model& m, Workspace&, Log&, io::RecordReader&) {
+// 5 (Nakamura-Miyatake) and 6 (regularized Yoffe); the tables go to the working directory and
+// a finer grid off the computation's frequencies is reported on `warn`.
+void tabulate_slip_function(Model& m, Workspace&, Log& log, io::RecordReader& keys,
+                            std::ostream& warn) {
+  const TabOut out{"", &warn};
   switch (m.iflt.ISVFunc) {
-    case 4:  // ramp
-    case 5:  // miyatake
-    case 6:  // yoffe
+    case 4:
+      ramp(m, log, out);
+      break;
+    case 5:
+      miyatake(m, log, keys, out);
+      break;
+    case 6:
+      yoffe(m, log, out);
+      break;
     default:
       break;
   }
 }
 
-// Reads the poles and branch points of every frequency from the phase-velocity files
-// (phsbrc). Switched on when the dynamic-terms stage lands; until then it does nothing.
-void read_poles(Model&, Workspace&, Log&) {}
+// Reads the poles and branch points of every frequency from the phase-velocity files.
+void read_poles(Model& m, Workspace& ws, Log& log) {
+  phsbrc(m, ws, log);
+}
 
-// Adds the static spectra into gxs, gys, gzs (hkqvws). Switched on when the static-terms stage
-// lands; until then the static tables stay zero.
-void static_terms(const Model&, Workspace&, Log&, io::RecordReader&, ResultTables&) {}
+// Adds the static spectra into gxs, gys, gzs (hkqvws).
+void static_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys,
+                  ResultTables& r) {
+  hkqvws(m, ws, log, keys, r);
+}
 
-// Computes the totals gx, gy, gz, adding the static tables at the end (hkqvwd). Switched on
-// when the dynamic-terms stage lands; until then the totals stay zero.
-void dynamic_terms(const Model&, Workspace&, Log&, io::RecordReader&, ResultTables&) {}
+// Computes the totals gx, gy, gz, adding the static tables at the end.
+void dynamic_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys,
+                   ResultTables& r) {
+  hkqvwd(m, ws, log, keys, r);
+}
 
 // Asks one yes/no question (0 = no) on the console and reads the integer answer.
 int askskp(Log& log, io::RecordReader& keys, const char* question, const char* no,
@@ -104,11 +121,12 @@ int askskp(Log& log, io::RecordReader& keys, const char* question, const char* n
 }
 
 // The stages in their order, from the banner to the closing line.
-void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r) {
+void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r,
+            std::ostream& err) {
   banner(log);
   clrtab(r);
   indat(m, ws, log, keys);
-  tabulate_slip_function(m, ws, log, keys);
+  tabulate_slip_function(m, ws, log, keys, err);
   read_poles(m, ws, log);
   const int iskips =
       askskp(log, keys, "Skip computation of static terms?",
@@ -144,12 +162,15 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto ws = std::make_unique<Workspace>();
     auto results = std::make_unique<ResultTables>();
     try {
-      stages(log, keys, *model, *ws, *results);
+      stages(log, keys, *model, *ws, *results, err);
     } catch (...) {
       log.flush();
       throw;
     }
     log.flush();
+    // The work of the dynamic terms, for benchmarks; standard error only, so that the
+    // console and the files keep their texts.
+    if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';
     return 0;
   } catch (const RunStop&) {
     return 0;

@@ -170,7 +170,7 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
   }
   if (dint != nullptr) {
     Qvw sum = p.s;
-    axpy(sum, 1.0, p.c);
+    sum.addmul(p.c, 1.0);
     dump_row(*dint, rk, sum);
   }
 }

@@ -15,12 +15,6 @@
 
 namespace rudav {
 
-// Adds x times every value of p to acc.
-inline void axpy(Qvw& acc, double x, const Qvw& p) {
-  for (int f = 0; f < 5; ++f)
-    for (int j = 0; j < 3; ++j) (acc.*kFam[f])[j] += x * (p.*kFam[f])[j];
-}
-
 // Simpson's rule up to convergence or until k*rhz passes 8. eval(k, wn, q) fills the
 // integrand q at grid index k of wavenumber wn. Adds to acc, sets ir and si (the hand-over
 // to the oscillatory tail) and returns the number of evaluations.
@@ -32,7 +26,7 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
   ir.ipn = 0;
   Qvw a, b, c;
   int nev = 1;
-  eval(1, g.wn(1), a);
+  eval(1, g.wn(1), a);  // the lower limit wk0
   // One panel of half-width h with mid point kb and right end kb+1; true when converged.
   auto panel = [&](double h, int kb) {
     eval(kb, g.wn(kb), b);

@@ -9,6 +9,7 @@ namespace rudav {
 void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   // Free-surface reflection and every interface's matrices, each times the phase matrix of
   // its incident waves across their layer (from the receiver depth in the receiver's layer).
+  assert(m.strc.NL >= 1 && m.strc.NL <= kMaxLayers);  // the drivers refuse other counts
   const Strc& s = m.strc;
   const int nl = s.NL;
   const int lr = ws.soly.lrc;

@@ -8,6 +8,7 @@ namespace rudav {
 void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   // Interface coefficients of SH waves, each times the decay of its incident wave across its
   // layer (from the receiver depth in the receiver's layer).
+  assert(m.strc.NL >= 1 && m.strc.NL <= kMaxLayers);  // the drivers refuse other counts
   const Strc& s = m.strc;
   const int nl = s.NL;
   const int lr = ws.soly.lrc;

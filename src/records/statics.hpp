@@ -14,6 +14,7 @@ struct StaticCounters {
   int nsp2 = 0;  // the same for range 2; 0 when range 2 is not needed
   int nev1 = 0;  // integrand evaluations of range 1 for the current observation point
   int nev2 = 0;  // the same for range 2
+  double xend = 0;  // where range 1 ended on the real axis (wkr1 or a multiple), start of range 2
 };
 
 // Five families of wavenumber integrals (or integrand values), each of orders m = 0, 1, 2

@@ -1,6 +1,6 @@
 // Assembly of the displacement kernels: rotation covariance and the limit on the receiver's
 // vertical, with integrals of smooth synthetic kernels against the Bessel functions.
-#include "dynamics/assembly.hpp"
+#include "statics/assembly.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,7 @@ namespace {
 // The fifteen integrals at horizontal distance r of fixed smooth kernels, formed with the
 // Bessel terms of the dynamic integrands (order 0, radial derivative, depth derivative), by
 // Simpson's rule on k in [0, 30].
-struct Integrals {
-  Acc q{}, qz{}, v{}, w{}, wz{};
-};
+using Integrals = Qvw;
 
 // Synthetic kernels: displacements (order 0 and 1) and their depth derivatives (order 2).
 struct Kern {
@@ -46,9 +44,9 @@ Integrals integrate(double r) {
     for (int m = 0; m < 3; ++m) {
       const int b = m == 2 ? 0 : m;
       const Kern u = kern(k, m == 2);
-      g.q[m] += wgt * (u.urx11 * bjd[b] + u.vlx1 * bjk[b]);
-      g.v[m] += wgt * (u.urx11 * bjk[b] + u.vlx1 * bjd[b]);
-      g.w[m] += wgt * (u.urx21 * bj1[b]);
+      g.qx[m] += wgt * (u.urx11 * bjd[b] + u.vlx1 * bjk[b]);
+      g.vx[m] += wgt * (u.urx11 * bjk[b] + u.vlx1 * bjd[b]);
+      g.wx[m] += wgt * (u.urx21 * bj1[b]);
       g.qz[m] += wgt * (u.urz11 * bj1[b]);
       g.wz[m] += wgt * (u.urz21 * bj0[b]);
     }
@@ -60,14 +58,14 @@ Integrals integrate(double r) {
 using T3 = std::array<std::array<std::array<cplx, 3>, 3>, 3>;
 
 T3 assemble(const Integrals& g, double rx, double ry) {
-  Disp3 ux, uy, uz;
-  asmuxyz(g.q, g.qz, g.v, g.w, g.wz, rx, ry, ux, uy, uz);
+  Uxyz u;
+  asmuxyz(g, rx, ry, u);
   T3 t{};
   for (int a = 1; a <= 3; ++a)
     for (int b = 1; b <= 3; ++b) {
-      t[0][a - 1][b - 1] = ux(a, b);
-      t[1][a - 1][b - 1] = uy(a, b);
-      t[2][a - 1][b - 1] = uz(a, b);
+      t[0][a - 1][b - 1] = u.ux(a, b);
+      t[1][a - 1][b - 1] = u.uy(a, b);
+      t[2][a - 1][b - 1] = u.uz(a, b);
     }
   return t;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "dynamics/integration_rules.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/layer_lookup.hpp"
@@ -160,23 +161,26 @@ TEST(SimpsonStage, StopsWhenBothMeasuresHaveFallenBelowTheirMaxima) {
   EXPECT_DOUBLE_EQ(si.smx2, (5 * std::exp(-aw * 0.25) + std::exp(-aw * 0.5)) / 3);
 }
 
-// Filon's stage alone over range 2 (irg = 2, ipn = 0) with the integrand
-// f(k) sin(r k) + g(k) cos(r k); returns the error against exact.
-double filon_error(const Grid& gr, double r, const std::function<double(double)>& f,
-                   const std::function<double(double)>& g, double exact) {
+// The tail parts of f(k) sin(r k) + g(k) cos(r k) at a point w with f(w) = fw, g(w) = gw,
+// and Filon's end-point products.
+void filon_point(FilonPoint& p, double fw, double gw, double rw) {
+  const double s = std::sin(rw), c = std::cos(rw);
+  fill(p.s, fw * s);
+  fill(p.c, gw * c);
+  fill(p.sx, fw * c);
+  fill(p.cx, gw * s);
+}
+
+// Filon's stage alone over range 2 (irg = 2, ipn = 0) on f(k) sin(r k) + g(k) cos(r k).
+Qvw filon_only(const Grid& gr, double r, const std::function<double(double)>& f,
+               const std::function<double(double)>& g) {
   Qvw acc;
   Irange ir{2, 0};
   Sinteg si;
-  auto evalf = [&](int, double w, FilonPoint& p) {
-    const double s = std::sin(r * w), c = std::cos(r * w);
-    fill(p.s, f(w) * s);
-    fill(p.c, g(w) * c);
-    fill(p.sx, f(w) * c);
-    fill(p.cx, g(w) * s);
-  };
+  auto evalf = [&](int, double w, FilonPoint& p) { filon_point(p, f(w), g(w), r * w); };
   const int nev = filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
   EXPECT_EQ(nev, 2 * gr.n2 + 1);
-  return error(acc, exact);
+  return acc;
 }
 
 TEST(FilonStage, IsExactForQuadraticAmplitudesWhateverTheOscillation) {
@@ -199,7 +203,7 @@ TEST(FilonStage, IsExactForQuadraticAmplitudesWhateverTheOscillation) {
     };
     const double b = a + 10 * h;
     const double exact = ps(b) - ps(a) + pc(b) - pc(a);
-    EXPECT_LT(filon_error(gr, r, f, g, exact), 1e-11) << r;
+    EXPECT_LT(error(filon_only(gr, r, f, g), exact), 1e-11) << r;
   }
 }
 
@@ -210,19 +214,7 @@ TEST(FilonStage, HalvingThePanelsShrinksTheError) {
   auto g = [](double k) { return 1 / (1 + k); };
   // Reference by a Filon run with panels 64 times finer.
   auto run = [&](int n) {
-    Grid gr({0.0, a}, n, (b - a) / (2 * n));
-    Qvw acc;
-    Irange ir{2, 0};
-    Sinteg si;
-    auto evalf = [&](int, double w, FilonPoint& p) {
-      const double s = std::sin(r * w), c = std::cos(r * w);
-      fill(p.s, f(w) * s);
-      fill(p.c, g(w) * c);
-      fill(p.sx, f(w) * c);
-      fill(p.cx, g(w) * s);
-    };
-    filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
-    return acc.qx[0] / slot(0, 0);
+    return filon_only(Grid({0.0, a}, n, (b - a) / (2 * n)), r, f, g).qx[0] / slot(0, 0);
   };
   const cplx ref = run(2048);
   double prev = 0;
@@ -252,16 +244,15 @@ TEST(SimpsonAndFilon, TheHandOverLeavesNoGapAndNoOverlap) {
     auto eval = [&](int, double w, Qvw& q) {
       fill(q, f(w) * std::sin(r * w) + g(w) * std::cos(r * w));
     };
-    auto evalf = [&](int, double w, FilonPoint& p) {
-      const double s = std::sin(r * w), c = std::cos(r * w);
-      fill(p.s, f(w) * s);
-      fill(p.c, g(w) * c);
-      fill(p.sx, f(w) * c);
-      fill(p.cx, g(w) * s);
-    };
+    auto evalf = [&](int, double w, FilonPoint& p) { filon_point(p, f(w), g(w), r * w); };
     simpson_stage(*gr.g, gr.mw, gr.n2, r, eval, acc, ir, si);
     EXPECT_EQ(ir.irg, 1);
-    filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
+    const int ipn = ir.ipn;
+    // The tail evaluates the left end of its first panel, then two points per panel; range 2
+    // starts from the values carried over from the end of range 1.
+    EXPECT_EQ(filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si),
+              1 + 2 * (gr.mw - ipn) + 2 * gr.n2);
+    EXPECT_EQ(ir.ipn, 0);
     return std::make_pair(acc, gr.last());
   };
   double prev = 0;
@@ -373,7 +364,7 @@ TEST(Integrands, RegularIsDynamicMinusStaticLimit) {
       integs0(sc.m(), ws, sc.log, sc.om, k, wn, q[c], nullptr);
     }
     Qvw diff = q[1];
-    axpy(diff, -1.0, q[2]);
+    diff.addmul(q[2], -1.0);
     EXPECT_LT(fam_diff(q[0], diff), 1e-12) << k;
     EXPECT_GT(fam_diff(q[1], q[2]), 1e-3) << k;  // the two kernels do differ
   }
@@ -395,7 +386,7 @@ TEST(Integrands, TailPartsAddUpToTheIntegrandBeyondTheSeriesRange) {
       integs0(sc.m(), ws, sc.log, sc.om, k, wn, q, nullptr);
       integf0(sc.m(), ws, sc.log, sc.om, k, wn, p, nullptr);
       Qvw sum = p.s;
-      axpy(sum, 1.0, p.c);
+      sum.addmul(p.c, 1.0);
       // The Bessel routine takes pi as 3.141592654 in its amplitude 1/sqrt(pi x), the tail
       // takes 4 arctan(1): 5.5e-11 apart in relative terms.
       EXPECT_LT(fam_diff(sum, q), 1e-10) << icomb << " " << k;
@@ -458,11 +449,76 @@ TEST(DynamicIntegration, ConvergesAsTheGridIsRefined) {
       qvwrzs0(sc.m(), ws, sc.log, sc.om, gs, nullptr);
       qvwrzf0(sc.m(), ws, sc.log, sc.om, gf, nullptr);
       tot[r] = gs;
-      axpy(tot[r], 1.0, gf);
+      tot[r].addmul(gf, 1.0);
     }
     const double d0 = fam_diff(tot[0], tot[2]), d1 = fam_diff(tot[1], tot[2]);
     EXPECT_LT(d1, 5e-5) << rhz;
     EXPECT_GT(d0 / d1, 4.0) << rhz;
+  }
+}
+
+TEST(DynamicIntegration, LimitGuards) {
+  // More than 20 layers in the integrands, more than 9,913 grid entries in the stages: the
+  // message goes to the check file and the run stops.
+  Scene sc(4, 4, 2500.0);
+  Model& m = *sc.b.m;
+  Workspace& ws = sc.ws();
+  Qvw q;
+  FilonPoint p;
+  const struct {
+    std::function<void(Log&)> call;
+    int nl, nwn;
+    const char* msg;
+  } cases[] = {
+      {[&](Log& l) { integs0(m, ws, l, sc.om, 1, 0.01, q, nullptr); }, 21, 17,
+       " FROM INTEGS:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+      {[&](Log& l) { integf0(m, ws, l, sc.om, 1, 0.01, p, nullptr); }, 21, 17,
+       " FROM INTEGF:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+      {[&](Log& l) { qvwrzs0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,
+       " FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { qvwrzf0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,
+       " FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream con, chk;
+    Log log(con, chk);
+    m.strc.NL = c.nl;
+    ws.wvnum.NWN = c.nwn;
+    EXPECT_THROW(c.call(log), RunStop);
+    EXPECT_EQ(chk.str(), c.msg);
+    EXPECT_TRUE(con.str().empty());
+  }
+}
+
+TEST(DynamicIntegration, AgreesWithSimpsonOnTheWholeGrid) {
+  // The staged integration on a grid of 200 + 200 panels (Simpson to k rhz > 8, Filon with
+  // the large-argument Bessel forms beyond, both stopping at convergence) against Simpson's
+  // rule with the Bessel functions themselves on 4,956 panels over the whole range.
+  for (double rhz : {1500.0, 4000.0}) {
+    Scene coarse(200, 200, rhz), fine(2478, 2478, rhz);
+    for (int icomb : {0, 1}) {
+      coarse.ws().otst.icomb = icomb;
+      Qvw staged, gf;
+      qvwrzs0(coarse.m(), coarse.ws(), coarse.log, coarse.om, staged, nullptr);
+      qvwrzf0(coarse.m(), coarse.ws(), coarse.log, coarse.om, gf, nullptr);
+      staged.addmul(gf, 1.0);
+      Workspace& ws = fine.ws();
+      ws.otst.icomb = icomb;
+      Qvw whole, a, b, c;
+      integs0(fine.m(), ws, fine.log, fine.om, 1, ws.wvnum.wn(1), a, nullptr);
+      for (int k = 2; k < ws.wvnum.NWN; k += 2) {
+        integs0(fine.m(), ws, fine.log, fine.om, k, ws.wvnum.wn(k), b, nullptr);
+        integs0(fine.m(), ws, fine.log, fine.om, k + 1, ws.wvnum.wn(k + 1), c, nullptr);
+        const double h = ws.wvnum.wn(k + 1) - ws.wvnum.wn(k);
+        whole.addmul(a, h / 3);
+        whole.addmul(b, 4 * h / 3);
+        whole.addmul(c, h / 3);
+        a = c;
+      }
+      // What remains is the convergence tolerance of the stages and the truncation of the
+      // large-argument forms at k rhz = 8.
+      EXPECT_LT(fam_diff(staged, whole), 5e-5) << "icomb " << icomb << ", rhz " << rhz;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -178,6 +179,118 @@ TEST(AmplitudeTables, GridSizeLimit) {
     EXPECT_THROW(bl.f(*b.m, ws, log, om), RunStop);
     EXPECT_EQ(chk.str(), bl.msg);
     EXPECT_TRUE(con.str().empty());
+  }
+}
+
+TEST(AmplitudeTables, LayerLimitGuards) {
+  // More than 20 layers: each routine writes its message to the check file and stops.
+  Bench b;
+  set_medium(*b.m, {kLayers[0], kLayers[3]});
+  b.m->strc.NL = kMaxLayers + 1;
+  Workspace& ws = *b.ws;
+  ws.wvnum.NWN = 3;
+  ws.soly = {0.0, 10.0, 1, 1};
+  const cplx om(3.0, 0.3);
+  std::array<cplx, 2> vlx;
+  Mat2 urx, urz;
+  const struct {
+    std::function<void(Log&)> call;
+    const char* msg;
+  } cases[] = {
+      {[&](Log& l) { cudsh(*b.m, ws, l, om); }, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { cudsh0(*b.m, ws, l, om); }, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { cudpsv(*b.m, ws, l, om); }, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { cudpsv0(*b.m, ws, l, om); }, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { rtsh(*b.m, ws, l, om, 1, 0.01, vlx); }, " FROM RTSH: NL.GT.NC  21 20\n"},
+      {[&](Log& l) { rtsh0(*b.m, ws, l, om, 1, 0.01, vlx); }, " FROM RTSH: NL.GT.NC  21 20\n"},
+      {[&](Log& l) { rtpsv(*b.m, ws, l, om, 1, 0.01, urx, urz); },
+       " FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { rtpsv0(*b.m, ws, l, om, 1, 0.01, urx, urz); },
+       " FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream con, chk;
+    Log log(con, chk);
+    EXPECT_THROW(c.call(log), RunStop);
+    EXPECT_EQ(chk.str(), c.msg);
+    EXPECT_TRUE(con.str().empty());
+  }
+}
+
+TEST(AmplitudeTables, WriteExactlyTheEntriesOfTheReceiverPosition) {
+  // Entries start as a marker; after a build, an entry differs from it exactly when the
+  // receiver position calls for it: cd, cu of the layers above and below the receiver's
+  // layer (never its own, never cu of the half-space), cusu and cdsu unless the receiver is
+  // on the free surface, cdsd always, cusd unless the receiver is in the half-space.
+  const cplx mark(-7.0, 7.0);
+  struct Case {
+    int nl;
+    double zrec;
+  } cases[] = {{4, 0.0}, {4, 250.0}, {4, 1000.0}, {4, 2600.0}, {4, 1900.0}, {1, 0.0}, {1, 300.0}};
+  Bench b;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nl) + " layers, receiver at " + std::to_string(c.zrec));
+    std::vector<Layer> layers(kLayers.begin(), kLayers.begin() + c.nl - 1);
+    layers.push_back(kLayers[3]);
+    set_medium(*b.m, layers);
+    b.m->freqf.omi = 0.3;
+    Workspace& ws = *b.ws;
+    set_grid(ws, 8.0);
+    const int n = ws.wvnum.NWN;
+    Dush* sh[] = {&ws.dush, &ws.dush0};
+    Dupsv* psv[] = {&ws.dupsvx, &ws.dupsvz, &ws.dupsvx0, &ws.dupsvz0};
+    for (int k = 1; k <= n; ++k) {
+      for (Dush* t : sh) {
+        for (int j = 1; j <= kMaxLayers; ++j) t->cd(k, j) = t->cu(k, j) = mark;
+        t->cusu(k) = t->cdsu(k) = t->cdsd(k) = t->cusd(k) = mark;
+      }
+      for (Dupsv* t : psv)
+        for (int m = 1; m <= 2; ++m) {
+          for (int j = 1; j <= kMaxLayers; ++j) t->cd(k, m, j) = t->cu(k, m, j) = mark;
+          t->cusu(k, m) = t->cdsu(k, m) = t->cdsd(k, m) = t->cusd(k, m) = mark;
+        }
+    }
+    std::ostringstream con, chk;
+    Log log(con, chk);
+    layer_of(b.m->strc, c.zrec, ws.soly.lrc, ws.soly.zrl);
+    cudsh(*b.m, ws, log, cplx(8.0, 0.3));
+    cudpsv(*b.m, ws, log, cplx(8.0, 0.3));
+    cudsh0(*b.m, ws, log, cplx(0.0, 0.3));
+    cudpsv0(*b.m, ws, log, cplx(0.0, 0.3));
+    const int lr = ws.soly.lrc, nl = c.nl;
+    const bool surface = lr == 1 && ws.soly.zrl == 0.0;
+    const bool zero_cusd = surface && nl == 1;
+    auto cd_written = [&](int j) { return j != lr && j <= nl; };
+    auto cu_written = [&](int j) { return j != lr && j < nl; };
+    for (int k = 1; k <= n; ++k) {
+      for (Dush* t : sh) {
+        for (int j = 1; j <= kMaxLayers; ++j) {
+          EXPECT_EQ(t->cd(k, j) != mark, cd_written(j)) << "cd " << k << " " << j;
+          EXPECT_EQ(t->cu(k, j) != mark, cu_written(j)) << "cu " << k << " " << j;
+        }
+        EXPECT_EQ(t->cusu(k) != mark, !surface);
+        EXPECT_EQ(t->cdsu(k) != mark, !surface);
+        EXPECT_NE(t->cdsd(k), mark);
+        EXPECT_EQ(t->cusd(k) != mark, lr < nl || zero_cusd);
+        if (zero_cusd) {
+          EXPECT_EQ(t->cusd(k), cplx(0.0));
+        }
+      }
+      for (Dupsv* t : psv)
+        for (int m = 1; m <= 2; ++m) {
+          for (int j = 1; j <= kMaxLayers; ++j) {
+            EXPECT_EQ(t->cd(k, m, j) != mark, cd_written(j)) << "cd " << k << " " << j;
+            EXPECT_EQ(t->cu(k, m, j) != mark, cu_written(j)) << "cu " << k << " " << j;
+          }
+          EXPECT_EQ(t->cusu(k, m) != mark, !surface);
+          EXPECT_EQ(t->cdsu(k, m) != mark, !surface);
+          EXPECT_NE(t->cdsd(k, m), mark);
+          EXPECT_EQ(t->cusd(k, m) != mark, lr < nl || zero_cusd);
+          if (zero_cusd) {
+            EXPECT_EQ(t->cusd(k, m), cplx(0.0));
+          }
+        }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -195,6 +196,35 @@ TEST(Indat, MapStartsWithTheShallowestRow) {
   EXPECT_NE(r.chk.str().find(" Slip Data (m): Time Window No.= 1\n 1 0.200E+01 0.200E+01 0.200E+01"
                              "\n 2 0.100E+01 0.100E+01 0.100E+01\n"),
             std::string::npos);
+}
+
+// Map rows wider than the 20 fields of their echo format, and slip-table rows wider than its
+// 91 fields, continue on further lines that repeat the row's label.
+TEST(Indat, WideRowsContinueTheirEchoLines) {
+  Deck d;
+  d.ipat = 2;
+  d.ntw = 1;
+  d.NSTR = 95;
+  d.NDIP = 1;
+  d.length = 95000;
+  d.width = 1000;
+  d.xhyp = 500;
+  d.slip = [](int j, int) { return j == 21 ? 3.0 : 1.0; };
+  Read r;
+  read_text(d.text(), r);
+  const auto l = lines_of(r.chk.str());
+  const auto at = std::find(l.begin(), l.end(), " Slip Data (m): Time Window No.= 1") - l.begin();
+  ASSERT_LT(at + 5, static_cast<long>(l.size()));
+  std::string ones;
+  for (int c = 0; c < 20; ++c) ones += " 0.100E+01";
+  EXPECT_EQ(l[at + 1], " 1" + ones);
+  EXPECT_EQ(l[at + 2], " 1 0.300E+01" + ones.substr(10));
+  EXPECT_EQ(l[at + 5], " 1" + ones.substr(0, 150));
+  EXPECT_EQ(l[at + 6], " Rake Angle (deg): Time Window No.= 1");
+  const auto tab =
+      std::find(l.begin(), l.end(), " Slip distribution summed over time windows") - l.begin();
+  EXPECT_EQ(l[tab + 1].size(), 5u + 91 * 7);
+  EXPECT_EQ(l[tab + 2], "    1  1.000  1.000  1.000  1.000");
 }
 
 // Pattern 3 reads moments and gives back the slips they were made from.

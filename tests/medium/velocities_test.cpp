@@ -63,6 +63,18 @@ TEST(Funcvpc, ReadsThePMembersOfTheLayer) {
   EXPECT_NEAR(std::abs(funcvsc(*b.m, om, 2) - cplx(2800.0, -2800.0 / 160.0)), 0.0, 1e-9);
 }
 
+TEST(Vertwn, RootsDecay) {
+  // On the negative real axis, with either sign of zero, the root is the positive imaginary one.
+  EXPECT_EQ(vertwn(cplx(1.0, 0.0), cplx(5.0, 0.0)), cplx(0.0, 2.0));
+  EXPECT_EQ(vertwn(cplx(1.0, -0.0), cplx(5.0, 0.0)), cplx(0.0, 2.0));
+  const cplx cases[] = {{3.0, 4.0}, {3.0, -4.0}, {-3.0, 4.0}, {-3.0, -4.0}, {0.0, 1e-30}};
+  for (cplx a : cases) {
+    const cplx r = vertwn(a, 0.0);
+    EXPECT_GE(r.real(), 0.0) << a;
+    EXPECT_NEAR(std::abs(r * r - a), 0.0, 1e-14 * std::abs(a)) << a;
+  }
+}
+
 struct LookupCase {
   double z;
   int l;

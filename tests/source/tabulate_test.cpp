@@ -390,6 +390,12 @@ TEST_F(Nm, FineStepReachesUnitSlipWithoutPausing) {
   EXPECT_EQ(c[9].substr(0, 8), "  td,tb ");
   EXPECT_EQ(k.back(), c.back());
   EXPECT_EQ(k.back().substr(0, 36), "  Final Slip of N & M Slip Function=");
+  // Both outputs hold the same twelve lines: title, grid, Vm, tr and ts, td and tb, b c ar eps,
+  // final slip (the console has no file-name lines for this function).
+  EXPECT_EQ(c, k);
+  ASSERT_EQ(k.size(), 12u);
+  EXPECT_EQ(k[2], io::Free("From SUBROUTINE Miyatake:").str());
+  EXPECT_EQ(k[10].substr(0, 14), "  b,c,ar,eps =");
 
   std::vector<double> tm(2048), rate(2048);
   for (int i = 0; i < 2048; ++i) tm[static_cast<std::size_t>(i)] = i / 1024.0;

@@ -1,0 +1,317 @@
+// The dynamic-term driver hkqvwd.
+#include "dynamics/dynamic_terms.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "core/errors.hpp"
+#include "dynamics/integration.hpp"
+#include "dynamics/wavenumbers.hpp"
+#include "io/fixed_format.hpp"
+#include "io/free_form.hpp"
+#include "medium/amplitude_tables.hpp"
+#include "medium/layer_lookup.hpp"
+#include "medium/velocities.hpp"
+#include "source/spectra.hpp"
+#include "statics/assembly.hpp"
+#include "statics/gauss.hpp"
+
+namespace rudav {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307;
+
+// Answers of the dialogue, local to one call.
+struct Answers {
+  int icomb = 0, iout = 0, igs = 0, ioutom = 0;
+  double xot = 0, yot = 0, zot = 0;
+};
+
+// Writes the two lines of a capacity failure to the check file and ends the run.
+[[noreturn]] void stop2(Log& log, const char* text, const char* names, int value, int cap) {
+  log.chk(io::Free(text).str());
+  log.chk((io::Free(names) << value << cap).str());
+  log.flush();
+  throw RunStop{};
+}
+
+// Step 1: the layer, observation-point and sub-fault capacities.
+void capacity_checks(const Model& m, Log& log) {
+  if (m.strc.NL > kMaxLayers)
+    stop2(log, " FROM HKQVW:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
+  if (m.obs.NOB > kMaxPoints)
+    stop2(log, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
+  if (m.obs.NOB > kMaxPoints)
+    stop2(log, " FROM HKQVW:NOB>MOB !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
+  if (m.iflt.NF > kMaxSubFaults)
+    stop2(log, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
+}
+
+// Reads one integer answer from the keyboard after pushing the prompt out.
+int ask_int(Log& log, io::RecordReader& keys, const char* what) {
+  log.flush();
+  int v = 0;
+  keys.read({v}, what);
+  return v;
+}
+
+void con(Log& log, const char* text) {
+  log.con(io::Free(text).str());
+}
+
+// The sample nearest to the output frequency among 1..NOM+1 (first on ties), or 0 when the
+// nearest sample of the whole frequency axis is not computed or is 9999 Hz away or more.
+int output_sample(const Model& m, double ofreq, double df0) {
+  int best = 0;
+  double dmin = 9999.0;
+  for (int i = 1; i <= m.freqf.NOM + 1; ++i) {
+    const double d = std::fabs((i - 1) * df0 - ofreq);
+    if (d < dmin) {
+      dmin = d;
+      best = i;
+    }
+  }
+  // A frequency closer to the sample after the last one lies beyond the computed range.
+  if (best == m.freqf.NOM + 1 && std::fabs(m.freqf.NOM * df0 + df0 - ofreq) < dmin) return 0;
+  return best;
+}
+
+// Step 2: the dialogue; opens the integrand dump in integrand-output mode.
+Answers dialogue(const Model& m, Log& log, io::RecordReader& keys,
+                 std::optional<std::ofstream>& dint, const std::filesystem::path& dir) {
+  Answers a;
+  con(log, "From HKQVWd:");
+  con(log, "Please choose the following combinations of integrands");
+  con(log, " 0: Regular (= Dynamic Integrand - Static Integrand)");
+  con(log, " 1: Dynamic (= Dynamic Integrand)");
+  con(log, " 2: Static (= Static Integrand, checking purpose only)");
+  con(log, "(Enter 1, if the fault is deep. It is faster.)");
+  a.icomb = ask_int(log, keys, "the integrand combination (0, 1 or 2)");
+  if (a.icomb < 0 || a.icomb > 2)
+    throw InputError(keys.name(), keys.line_number(), "the integrand combination 0, 1 or 2");
+  log.con("");
+  con(log, "Output Dynamic Integrands?");
+  con(log, "  Enter 0 for No  (Regular)");
+  con(log, "  Enter 1 for YES (Checking Purpose Only)");
+  a.iout = ask_int(log, keys, "0 or 1 for the integrand output");
+  if (a.iout == 1) {
+    con(log, "  The first observation point is used as the source location.");
+    log.con(io::fmt("('   Source Location (x,y,z: m)=',3F12.4)",
+                    {m.obs.xob(1), m.obs.yob(1), m.obs.zob(1)}));
+    con(log, "  Enter the location of Observation Point (x,y,z: m)");
+    log.flush();
+    keys.read({a.xot, a.yot, a.zot}, "the x, y, z of the integrand point");
+    const std::filesystem::path path =
+        dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
+    dint.emplace(path);
+    if (!*dint) throw InputError(path.string(), 0, "a writable integrand dump file");
+    const double df0 = m.freqf.dOM / kTwoPi;
+    log.con("");
+    log.both((io::Free("Available Frequency Range (Hz) =") << 0.0 << m.freqf.NOM * df0).str());
+    con(log, "Enter Output Frequency (Hz)");
+    log.flush();
+    double ofreq = 0;
+    keys.read({ofreq}, "the output frequency in Hz");
+    a.ioutom = output_sample(m, ofreq, df0);
+    if (a.ioutom == 0) {
+      log.both(io::Free(" The output frequency lies outside the computed frequencies:").str());
+      log.both(
+          io::Free(" no integrand can be dumped. Enter a frequency within the range above.").str());
+      log.flush();
+      throw RunStop{};
+    }
+    log.both((io::Free("Actual Output Frequency (Hz) =") << (a.ioutom - 1) * df0).str());
+    if (a.ioutom == 1)
+      log.both(io::Free(" The output frequency selects the zero-frequency sample, a copy of the "
+                        "static terms: no integrand is dumped.")
+                   .str());
+  }
+  log.con("");
+  con(log, "Use Dynamic Distribution of Gaussian Points on Fault?");
+  con(log, "  Enter 0 for No  (Regular. Num. of Points are fixed)");
+  con(log, "  Enter 1 for YES (Faster, but may lose accuracy)");
+  a.igs = ask_int(log, keys, "0 or 1 for the Gauss-point distribution");
+  return a;
+}
+
+// Step 4.2: the zero-frequency sample is the static spectra.
+void zero_frequency(const Model& m, Log& log, ResultTables& rt) {
+  log.con("");
+  for (int iob = 1; iob <= m.obs.NOB; ++iob) {
+    rt.gx(1, iob) = rt.gxs(1, iob);
+    rt.gy(1, iob) = rt.gys(1, iob);
+    rt.gz(1, iob) = rt.gzs(1, iob);
+    log.con((io::Free("static, dynamic & total (io,iob)") << 1 << iob).str());
+    log.con((io::Free("GGX") << rt.gx(1, iob)).str());
+  }
+}
+
+// Whether sub-fault kflt slips in some time window.
+bool slips(const Model& m, int kflt) {
+  for (int itw = 1; itw <= m.iflt.ntw; ++itw)
+    if (m.flt.FD(kflt, itw) != 0.0) return true;
+  return false;
+}
+
+// The state of one frequency and observation point shared by the loops below.
+struct Point {
+  int io = 0, iob = 0;
+  cplx om;
+  cplx gx, gy, gz;  // the dynamic sums of the point
+};
+
+// Signals the end of an integrand-output run after the first contribution.
+struct DumpDone {
+  cplx gx0, gy0, gz0;
+};
+
+// The integrals of one Gauss point, assembled and summed over the time windows into p.
+void gauss_point(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ostream* dint,
+                 Point& p, double xf, double yf, double td, double sms, double wgt) {
+  const cplx iu(0.0, 1.0);
+  const double rx = xf - m.obs.xob(p.iob), ry = yf - m.obs.yob(p.iob);
+  ws.fcqvw.rhz = std::sqrt(rx * rx + ry * ry);
+  const cplx edt = std::exp(iu * p.om * td);
+  Qvw gs, gf;  // the Simpson part and the oscillatory-tail part of the fifteen integrals
+  qvwrzs0(m, ws, log, p.om, gs, dint);
+  qvwrzf0(m, ws, log, p.om, gf, dint);
+  gs.addmul(gf, 1.0);
+  Uxyz u;
+  asmuxyz(gs, rx, ry, u);
+  for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
+    Ten3 en;
+    cplx smo;
+    mo(m, ws.kflt, itw, p.io, p.om, sms, en, smo);
+    const cplx edt0 = std::exp(iu * p.om * m.flt.dtw * static_cast<double>(itw - 1));
+    cplx gx, gy, gz;
+    for (int ia = 1; ia <= 3; ++ia)
+      for (int ib = 1; ib <= 3; ++ib) {
+        gx += en(ia, ib) * u.ux(ib, ia);
+        gy += en(ia, ib) * u.uy(ib, ia);
+        gz += en(ia, ib) * u.uz(ib, ia);
+      }
+    const cplx f = smo * edt * edt0 * wgt;
+    p.gx += gx * f;
+    p.gy += gy * f;
+    p.gz += gz * f;
+    if (a.iout == 1) throw DumpDone{gx * f, gy * f, gz * f};
+  }
+}
+
+// All sub-faults of dip row idip for one frequency and observation point.
+void dip_row(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ostream* dint,
+             Point& p, int idip) {
+  const Flt& flt = m.flt;
+  const double dcs = std::cos(flt.dip) * flt.dwid;
+  const double cst = std::cos(flt.strike), sst = std::sin(flt.strike);
+  const RowEdges e = rowedgd(m, log, idip);
+  int ngausw = m.iflt.ngauss, ngausl = m.iflt.ngauss;
+  if (a.igs != 0) ngsrow(m, log, p.iob, idip, e, p.om.real(), ngausw, ngausl);
+  const double dah = (idip - 1) * dcs, dbh = idip * dcs;
+  for (int istr = 1; istr <= m.iflt.NSTR; ++istr) {
+    const int kflt = (idip - 1) * m.iflt.NSTR + istr;
+    ws.kflt = kflt;
+    if (!slips(m, kflt)) continue;
+    const double sa = (istr - 1) * flt.slen, sb = istr * flt.slen;
+    for (int id = 1; id <= ngausw; ++id) {
+      const double xi = gaux(id, ngausw);
+      const double zd = a.iout == 1 ? a.zot : gmap(xi, e.za, e.zb);
+      layer_of(m.strc, zd, ws.soly.lsc, ws.soly.zsl);
+      const int lsc = ws.soly.lsc;
+      const double zz = zd - m.hypo.zhyp;
+      const cplx vpc = funcvpc(m, p.om, lsc), vsc = funcvsc(m, p.om, lsc);
+      const double sms = m.strc.ro(lsc) * m.strc.vs(lsc) * m.strc.vs(lsc);
+      ws.fcqvw.cmu = m.strc.ro(lsc) * vsc * vsc;
+      ws.fcqvw.clam = m.strc.ro(lsc) * vpc * vpc - 2.0 * ws.fcqvw.cmu;
+      const double dd = gmap(xi, dah, dbh);
+      for (int ig = 1; ig <= ngausl; ++ig) {
+        const double sg = gmap(gaux(ig, ngausl), sa, sb);
+        double xf = 0, yf = 0;
+        gposd(flt, cst, sst, sg, dd, xf, yf);
+        const double hx = xf - m.hypo.xhyp, hy = yf - m.hypo.yhyp;
+        double td = std::sqrt(hx * hx + hy * hy + zz * zz) / flt.Vr + m.rantime.trand(kflt);
+        if (a.iout == 1) {
+          xf = a.xot;
+          yf = a.yot;
+          td = 0.0;
+        }
+        gauss_point(m, ws, log, a, dint, p, xf, yf, td, sms, gwt(id, ngausw, ig, ngausl));
+      }
+    }
+  }
+}
+
+// Places the receiver of observation point iob and rebuilds the amplitude tables.
+void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
+  layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
+  const cplx om0(0.0, m.freqf.omi);
+  cudsh(m, ws, log, om);
+  cudpsv(m, ws, log, om);
+  cudsh0(m, ws, log, om0);
+  cudpsv0(m, ws, log, om0);
+}
+
+// Ends an integrand-output run: closes the dump and shows the first contribution.
+[[noreturn]] void finish_dump(Log& log, std::optional<std::ofstream>& dint, const DumpDone& d) {
+  dint->close();
+  log.con("");
+  con(log, "Dynamic Green function:");
+  log.con((io::Free("GX0") << d.gx0).str());
+  log.con((io::Free("GY0") << d.gy0).str());
+  log.con((io::Free("GZ0") << d.gz0).str());
+  log.con("");
+  con(log, "Integrand data are stored in dint_d.");
+  con(log, "Plot them e.g. with gnuplot: plot 'dint_d' using 1:2 with lines (k*r, Re qx0)");
+  log.flush();
+  throw RunStop{};
+}
+
+}  // namespace
+
+void hkqvwd(const Model& model, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt) {
+  hkqvwd(model, ws, log, keys, rt, {});
+}
+
+// Total spectra: the dynamic terms per frequency on the refined grid plus the static spectra.
+void hkqvwd(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt,
+            const std::filesystem::path& dir) {
+  capacity_checks(m, log);
+  std::optional<std::ofstream> dint;
+  const Answers a = dialogue(m, log, keys, dint, dir);
+  ws.otst.icomb = a.icomb;
+  ws.otst.iout = a.iout;
+  std::ostream* dump = dint ? &*dint : nullptr;
+  log.chk("");
+  log.chk(io::Free("from HKQVW:").str());
+
+  for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) {
+    if (a.iout == 1 && io != a.ioutom) continue;
+    if (io == 1) {
+      zero_frequency(m, log, rt);
+      continue;
+    }
+    Point p;
+    p.io = io;
+    p.om = cplx((io - 1) * m.freqf.dOM, m.freqf.omi);
+    wvgrid(m, ws, log, io, p.om);
+    for (int iob = 1; iob <= m.obs.NOB; ++iob) {
+      p.iob = iob;
+      p.gx = p.gy = p.gz = 0.0;
+      if (iob == 1 || m.obs.zob(iob) != m.obs.zob(iob - 1)) place_receiver(m, ws, log, p.om, iob);
+      try {
+        for (int idip = 1; idip <= m.iflt.NDIP; ++idip) dip_row(m, ws, log, a, dump, p, idip);
+      } catch (const DumpDone& d) {
+        finish_dump(log, dint, d);
+      }
+      rt.gx(io, iob) = p.gx + rt.gxs(io, iob);
+      rt.gy(io, iob) = p.gy + rt.gys(io, iob);
+      rt.gz(io, iob) = p.gz + rt.gzs(io, iob);
+    }
+  }
+  if (dint) dint->close();
+}
+
+}  // namespace rudav

@@ -1,0 +1,293 @@
+// Static-term driver: loops over observation points, dip rows, strike columns, elements and
+// Gauss points; the medium response of a Gauss point is computed once and reused for every
+// frequency and time window.
+#include "statics/hkqvws.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "core/capacities.hpp"
+#include "core/errors.hpp"
+#include "io/fixed_format.hpp"
+#include "io/free_form.hpp"
+#include "medium/layer_lookup.hpp"
+#include "medium/velocities.hpp"
+#include "source/spectra.hpp"
+#include "statics/assembly.hpp"
+#include "statics/gauss.hpp"
+#include "statics/static_integration.hpp"
+
+namespace rudav {
+namespace {
+
+// Keyboard settings of one call.
+struct Keys {
+  int iout = 0;                      // 1 = integrand-output mode
+  int nsgauss = 0;                   // 0 = extended source with elements, 1 = point sources
+  int ivgauss = 0;                   // 0 = variable number of Gauss points, 1 = fixed ngauss
+  double xot = 0, yot = 0, zot = 0;  // the source point of integrand-output mode
+};
+
+// Writes the two capacity lines to the check file and stops.
+[[noreturn]] void capstop(Log& log, const char* what, const char* pair, int n, int nc) {
+  log.chk(io::Free(what));
+  log.chk(io::Free(pair) << n << nc);
+  log.flush();
+  throw RunStop{};
+}
+
+// Reads one integer answer after flushing the prompt.
+int askint(Log& log, io::RecordReader& keys, const char* what) {
+  log.flush();
+  int v = 0;
+  keys.read({v}, what);
+  return v;
+}
+
+// The dialogue of the driver.
+Keys dialog(const Model& m, Log& log, io::RecordReader& keys) {
+  Keys k;
+  log.con(io::Free("From HKQVWs:"));
+  log.con(io::Free("Output Static Integrands?"));
+  log.con(io::Free("  Enter 0 for No  (Regular)"));
+  log.con(io::Free("  Enter 1 for YES (Checking Purpse Only"));
+  k.iout = askint(log, keys, "integrand output switch (0 or 1)");
+  log.con("");
+  log.con(io::Free("Select Extended Source or Point Sources?"));
+  log.con(io::Free("  Enter 0 for Extended Source (Subdividing Sub-Fault)"));
+  log.con(
+      io::Free("  Enter 1 for Point Sources (Not Subdividing Sub-Fault,and to use the Fixed "
+               "Num. of Gauss Points (ngauss))"));
+  k.nsgauss = askint(log, keys, "source option (0 or 1)");
+  if (k.nsgauss == 0) {
+    log.con("");
+    log.con(io::Free("Select Type of Gauss Integration Points for the extended Source"));
+    log.con(io::Free("  Enter 0 for Variable Number of Points"));
+    log.con(io::Free("  Enter 1 for Fixed Number of Points (ngauss)"));
+    k.ivgauss = askint(log, keys, "Gauss-point option (0 or 1)");
+  }
+  if (k.iout == 1) {
+    log.con(io::Free("  The first Observation Point is used as the Source location."));
+    log.con(io::fmt("('   Source Location (x,y,z: m)=',3F12.4)",
+                    {m.obs.xob(1), m.obs.yob(1), m.obs.zob(1)}));
+    log.con(io::Free("  Enter the location of Observation Point (x,y,z: m)"));
+    log.flush();
+    keys.read({k.xot, k.yot, k.zot}, "integrand point x, y, z");
+  }
+  return k;
+}
+
+// Everything one element needs from its sub-fault and its place in it.
+struct Elem {
+  int iob, idip, istr, kflt, nws, nls, ngausw, ngausl;
+  double za, zb, da, db, sa, sb;
+};
+
+// Per-call working tables, allocated once before the loops.
+struct Work {
+  std::vector<double> rrm = std::vector<double>(kMaxSubFaults);
+  Ens ens;
+  std::unique_ptr<std::ofstream> d1, d2;
+};
+
+// Receiver and Gauss point coincide: the static field has no value there.
+[[noreturn]] void samestop(Log& log, const Elem& e) {
+  log.con(io::Free("FROM HKQVWs: The observation point coincides with a Gauss point !!!"));
+  log.con(io::Free("iob,idip,istr") << e.iob << e.idip << e.istr);
+  log.flush();
+  throw RunStop{};
+}
+
+// The integrand-output stop after the first contribution.
+[[noreturn]] void outstop(Log& log, Work& w, const ResultTables& res, int io, int iob) {
+  log.con("");
+  log.con(io::Free("Static Green Function:"));
+  log.con(io::Free("GXS = ") << res.gxs(io, iob));
+  log.con(io::Free("GYS = ") << res.gys(io, iob));
+  log.con(io::Free("GZS = ") << res.gzs(io, iob));
+  log.con("");
+  log.con(io::Free("Integrand data are stored in sint1_d & sint2_d, which"));
+  log.con(io::Free("correspond to integration range 1 (0 - ka on the real"));
+  log.con(io::Free("k-axis) and range 2 (ka - kb & kc on the complex k-"));
+  log.con(io::Free("axis), respectively."));
+  log.con(
+      io::Free("Plot them with any plotting tool: column 1 is the integration variable, "
+               "then Re and Im of qx, vx, wx, qz, wz for orders 0, 1, 2."));
+  w.d1->close();
+  w.d2->close();
+  log.flush();
+  throw RunStop{};
+}
+
+// The Gauss points of one element: integrals, kernels and their spread over the spectra.
+void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, const Elem& e,
+            ResultTables& res) {
+  const Flt& f = m.flt;
+  const cplx om(0, m.freqf.omi), iu(0, 1);
+  const double cs = std::cos(f.strike), ss = std::sin(f.strike), cd = std::cos(f.dip);
+  for (int id = 1; id <= e.ngausw; ++id) {
+    const double xi = gaux(id, e.ngausw);
+    const double zd = k.iout == 1 ? k.zot : gmap(xi, e.za, e.zb);
+    layer_of(m.strc, zd, ws.soly.lsc, ws.soly.zsl);
+    const double zz = zd - m.hypo.zhyp;
+    const int lsc = ws.soly.lsc;
+    const cplx vpc = funcvpc(m, om, lsc), vsc = funcvsc(m, om, lsc);
+    ws.fcqvw.cmu = m.strc.ro(lsc) * vsc * vsc;
+    ws.fcqvw.clam = m.strc.ro(lsc) * vpc * vpc - 2.0 * ws.fcqvw.cmu;
+    const double dd = gmap(xi, e.da, e.db);
+    const double dz = vsep(m, ws);
+    for (int ig = 1; ig <= e.ngausl; ++ig) {
+      const double sg = gmap(gaux(ig, e.ngausl), e.sa, e.sb);
+      double xf = 0, yf = 0;
+      gposs(f, cs, ss, cd, sg, dd, xf, yf);
+      if (k.iout == 1) {
+        xf = k.xot;
+        yf = k.yot;
+      }
+      const double td = std::sqrt((xf - m.hypo.xhyp) * (xf - m.hypo.xhyp) +
+                                  (yf - m.hypo.yhyp) * (yf - m.hypo.yhyp) + zz * zz) /
+                            f.Vr +
+                        m.rantime.trand(e.kflt);
+      double rx = xf - m.obs.xob(e.iob), ry = yf - m.obs.yob(e.iob);
+      double r = std::sqrt(rx * rx + ry * ry);
+      // On the vertical through the point (to within wkr0 times the vertical distance, below
+      // which the real-axis range would start beyond the whole integrand) the kernels take
+      // their limit at r = 0.
+      if (r <= m.wvnums.wkr0 * dz) {
+        if (dz == 0) samestop(log, e);
+        rx = ry = r = 0;
+      }
+      ws.fcqvw.rhz = r;
+      Qvw qg, qs;
+      ws.counters.nsp1 = m.wvnums.nint1;
+      ws.counters.nsp2 = m.wvnums.nint2;
+      qvwrzs1(m, ws, log, om, qg, w.d1.get());
+      qvwrzs2(m, ws, log, om, qs, w.d2.get());
+      qg.addmul(qs, 1.0);
+      Uxyz u;
+      asmuxyz(qg, rx, ry, u);
+      const double wt = gwt(id, e.ngausw, ig, e.ngausl);
+      const cplx share = ws.fcqvw.cmu / static_cast<double>(e.nws * e.nls);
+      for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) {
+        const cplx om1((io - 1) * m.freqf.dOM, m.freqf.omi);
+        const cplx edt = std::exp(iu * om1 * td);
+        for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
+          const cplx smo = res.smos(io, itw) * share;
+          const cplx edt0 = std::exp(iu * om1 * (f.dtw * (itw - 1)));
+          cplx gx = 0, gy = 0, gz = 0;
+          for (int a = 1; a <= 3; ++a)
+            for (int b = 1; b <= 3; ++b) {
+              const double en = w.ens(a, b, itw);
+              gx += en * u.ux(b, a);
+              gy += en * u.uy(b, a);
+              gz += en * u.uz(b, a);
+            }
+          const cplx fac = smo * edt * edt0 * wt;
+          res.gxs(io, e.iob) += gx * fac;
+          res.gys(io, e.iob) += gy * fac;
+          res.gzs(io, e.iob) += gz * fac;
+          if (k.iout == 1) outstop(log, w, res, io, e.iob);
+        }
+      }
+    }
+  }
+}
+
+// All sub-faults of one observation point.
+void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int iob,
+            ResultTables& res) {
+  const Flt& f = m.flt;
+  const cplx om(0, m.freqf.omi);
+  if (k.iout == 1)
+    w.rrm[0] = 9999999.0;
+  else
+    rrmsrch(m, log, iob, k.nsgauss, k.nsgauss == 1, w.rrm.data());
+  if (iob == 1 || m.obs.zob(iob) != m.obs.zob(iob - 1))
+    layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
+  int ntw = 0, ntl = 0, ntp = 0;
+  ws.counters.nev1 = ws.counters.nev2 = 0;
+  (void)om;
+  for (int idip = 1; idip <= m.iflt.NDIP; ++idip) {
+    rowedgs(m, log, idip);
+    for (int istr = 1; istr <= m.iflt.NSTR; ++istr) {
+      Elem e{};
+      e.iob = iob;
+      e.idip = idip;
+      e.istr = istr;
+      e.kflt = (idip - 1) * m.iflt.NSTR + istr;
+      ws.kflt = e.kflt;
+      mos(m, e.kflt, w.ens, res.smos);
+      if (k.nsgauss == 0) {
+        nelems(m, log, w.rrm[static_cast<std::size_t>(e.kflt - 1)], iob, idip, istr, e.nws, e.nls);
+      } else {
+        e.nws = e.nls = 1;
+      }
+      log.con(io::Free("iOB,idip,istr") << iob << idip << istr);
+      const double dws = f.dwid / e.nws, dls = f.slen / e.nls;
+      int sw = 0, sl = 0, sp = 0;
+      for (int iws = 1; iws <= e.nws; ++iws) {
+        e.da = (idip - 1) * f.dwid + (iws - 1) * dws;
+        e.db = e.da + dws;
+        edgzs(f, e.da, e.db, e.za, e.zb);
+        const double zcn = (e.za + e.zb) / 2, dcn = (e.da + e.db) / 2;
+        for (int ils = 1; ils <= e.nls; ++ils) {
+          e.sa = (istr - 1) * f.slen + (ils - 1) * dls;
+          e.sb = e.sa + dls;
+          const double scn = (e.sa + e.sb) / 2;
+          double xcn = 0, ycn = 0, zdum = 0;
+          fltpos(f, scn, dcn, xcn, ycn, zdum);
+          const double ddx = xcn - m.obs.xob(iob), ddy = ycn - m.obs.yob(iob),
+                       ddz = zcn - m.obs.zob(iob);
+          const double rcn = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
+          const double ratiow = rcn / dws, ratiol = rcn / dls;
+          if (k.nsgauss == 0 && k.ivgauss == 0) {
+            e.ngausw = ngsvar(log, ratiow, "W");
+            e.ngausl = ngsvar(log, ratiol, "L");
+          } else {
+            e.ngausw = e.ngausl = m.iflt.ngauss;
+          }
+          elmlns(log, idip, istr, iws, ils, e.za, e.zb, ratiow, e.ngausw, ratiol, e.ngausl);
+          sw += e.ngausw;
+          sl += e.ngausl;
+          sp += e.ngausw * e.ngausl;
+          elemgs(m, ws, log, k, w, e, res);
+        }
+      }
+      ntw += sw;
+      ntl += sl;
+      ntp += sp;
+    }
+  }
+  gsttls(log, ntw, ntl, ntp);
+  log.con(io::Free("Numbers of Wavenumber Integration Points for Range 1 & 2 =")
+          << ws.counters.nev1 << ws.counters.nev2);
+  log.con(io::fmt("(' Static Displacements for X, Y & Z (m) =',3E12.4)",
+                  {res.gxs(1, iob).real(), res.gys(1, iob).real(), res.gzs(1, iob).real()}));
+}
+
+}  // namespace
+
+void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& res) {
+  // Capacity checks, dialogue, then the observation points one after the other.
+  log.con("");
+  const int mob = kMaxPoints;
+  if (m.strc.NL > kMaxLayers)
+    capstop(log, " FROM HKQVWs:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
+  if (m.obs.NOB > kMaxPoints)
+    capstop(log, " FROM HKQVWs:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
+  if (m.obs.NOB > mob) capstop(log, " FROM HKQVWs:NOB>MOB !!!!!!!!!!", " NOB,NC=", m.obs.NOB, mob);
+  if (m.iflt.NF > kMaxSubFaults)
+    capstop(log, " FROM HKQVWs:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
+  const Keys k = dialog(m, log, keys);
+  ws.otst.iout = k.iout;
+  auto w = std::make_unique<Work>();
+  if (k.iout == 1) {
+    w->d1 = std::make_unique<std::ofstream>("sint1_d");
+    w->d2 = std::make_unique<std::ofstream>("sint2_d");
+  }
+  for (int iob = 1; iob <= m.obs.NOB; ++iob) obspnt(m, ws, log, k, *w, iob, res);
+}
+
+}  // namespace rudav

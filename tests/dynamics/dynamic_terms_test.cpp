@@ -1,0 +1,223 @@
+// The dynamic-term driver: physics checks on small complete runs (identical layers against the
+// half-space, the low-frequency limit, regular against full integrand) and its bookkeeping
+// (zero-frequency copy, sub-faults without slip, table reuse, integrand output, limits).
+#include "dynamics/dynamic_terms.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/errors.hpp"
+#include "dynamics/scenario.hpp"
+
+namespace rudav {
+namespace {
+
+using testing::build;
+using testing::half_space;
+using testing::identical_stack;
+using testing::Job;
+using testing::kHalf;
+using testing::Lay;
+using testing::poles;
+using testing::Pt;
+using testing::Scene;
+
+// Runs the dynamic terms alone (static tables zero) with the integrand combination icomb.
+void run(Job& r, const Scene& s, bool statics, int icomb, int igs = 0) {
+  ASSERT_FALSE(statics);
+  build(r, s);
+  poles(r, r.m->intg.crmin);
+  std::istringstream in(std::to_string(icomb) + "\n0\n" + std::to_string(igs) + "\n");
+  io::RecordReader keys(in, "keyboard");
+  hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt);
+}
+
+TEST(Hkqvwd, ZeroFrequencyCopiesTheStaticSpectraAndStaticTablesAreAdded) {
+  Scene s = half_space();
+  Job a, b;
+  build(a, s);
+  poles(a, a.m->intg.crmin);
+  build(b, s);
+  poles(b, b.m->intg.crmin);
+  // Arbitrary static tables: sample 1 is copied, the other samples are added.
+  for (int iob = 1; iob <= 3; ++iob)
+    for (int io = 1; io <= a.m->freqf.NOM + 1; ++io) {
+      a.rt->gxs(io, iob) = cplx(io, iob);
+      a.rt->gys(io, iob) = cplx(-iob, 2.0 * io);
+      a.rt->gzs(io, iob) = cplx(0.5 * io, 0.25);
+    }
+  for (Job* r : {&a, &b}) {
+    std::istringstream in("0\n0\n0\n");
+    io::RecordReader keys(in, "keyboard");
+    hkqvwd(*r->m, *r->ws, r->log, keys, *r->rt);
+  }
+  for (int iob = 1; iob <= 3; ++iob) {
+    EXPECT_EQ(a.rt->gx(1, iob), a.rt->gxs(1, iob));
+    EXPECT_EQ(a.rt->gy(1, iob), a.rt->gys(1, iob));
+    EXPECT_EQ(a.rt->gz(1, iob), a.rt->gzs(1, iob));
+    EXPECT_EQ(b.rt->gx(1, iob), 0.0);
+    for (int io = 2; io <= a.m->freqf.NOM + 1; ++io) {
+      EXPECT_NE(b.rt->gx(io, iob), 0.0);
+      EXPECT_EQ(a.rt->gx(io, iob), b.rt->gx(io, iob) + a.rt->gxs(io, iob));
+      EXPECT_EQ(a.rt->gy(io, iob), b.rt->gy(io, iob) + a.rt->gys(io, iob));
+      EXPECT_EQ(a.rt->gz(io, iob), b.rt->gz(io, iob) + a.rt->gzs(io, iob));
+    }
+  }
+  EXPECT_NE(a.con.str().find(" static, dynamic & total (io,iob) 1 3"), std::string::npos);
+}
+
+TEST(Hkqvwd, SubFaultsWithoutSlipCostNothing) {
+  // The fault of one sub-fault, and the same with a second sub-fault without slip beside it.
+  Scene one = half_space(), two = half_space();
+  one.ndip = 1;
+  two.ndip = 1;
+  two.nstr = 2;
+  two.slip = {1.0, 0.0};
+  Job a, b;
+  run(a, one, false, 0);
+  run(b, two, false, 0);
+  EXPECT_EQ(a.ws->nevd, b.ws->nevd);
+  for (int iob = 1; iob <= 3; ++iob)
+    for (int io = 1; io <= a.m->freqf.NOM + 1; ++io) {
+      EXPECT_EQ(a.rt->gx(io, iob), b.rt->gx(io, iob));
+      EXPECT_EQ(a.rt->gz(io, iob), b.rt->gz(io, iob));
+    }
+}
+
+TEST(Hkqvwd, ReceiversAtTheSameDepthShareTheTablesAndOthersRebuildThem) {
+  // Points 1 and 2 at the surface, 3 deeper, 4 back at the surface: every point must get
+  // what a run of that point alone gives.
+  Scene s = identical_stack();
+  s.points = {{1500, 500, 0}, {1600, -300, 0}, {-800, 900, 800}, {300, 2000, 0}};
+  Job all;
+  run(all, s, false, 0);
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    Scene t = s;
+    t.points = {s.points[static_cast<std::size_t>(k)]};
+    Job one;
+    run(one, t, false, 0);
+    for (int io = 2; io <= all.m->freqf.NOM + 1; ++io) {
+      EXPECT_EQ(all.rt->gx(io, k + 1), one.rt->gx(io, 1));
+      EXPECT_EQ(all.rt->gy(io, k + 1), one.rt->gy(io, 1));
+      EXPECT_EQ(all.rt->gz(io, k + 1), one.rt->gz(io, 1));
+    }
+  }
+}
+
+// Runs the driver in integrand-output mode with the given output frequency; the dump goes to
+// a scratch directory whose dint_d text is returned.
+std::string dump_run(Job& r, double ofreq, bool& stopped) {
+  namespace fs = std::filesystem;
+  build(r, half_space());
+  poles(r, r.m->intg.crmin);
+  const fs::path dir = fs::temp_directory_path() / "rudav_dint_test";
+  fs::create_directories(dir);
+  std::istringstream in("0\n1\n100, 200, 700\n" + std::to_string(ofreq) + "\n0\n");
+  io::RecordReader keys(in, "keyboard");
+  stopped = false;
+  try {
+    hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt, dir);
+  } catch (const RunStop&) {
+    stopped = true;
+  }
+  std::ifstream f(dir / "dint_d");
+  std::stringstream text;
+  text << f.rdbuf();
+  fs::remove_all(dir);
+  return text.str();
+}
+
+TEST(Hkqvwd, IntegrandOutputDumpsOnePointAndStops) {
+  Job r;
+  bool stopped = false;
+  // df0 = dOM/2pi = 1/3.2 Hz: 0.6 Hz is nearest to sample 3 (0.625 Hz).
+  const std::string dump = dump_run(r, 0.6, stopped);
+  EXPECT_TRUE(stopped);
+  std::istringstream lines(dump);
+  std::string line;
+  int n = 0;
+  while (std::getline(lines, line)) {
+    ++n;
+    ASSERT_EQ(line.size(), 372u) << n;
+  }
+  EXPECT_EQ(n, static_cast<int>(r.ws->nevd));
+  EXPECT_GT(n, 2);
+  const std::string con = r.con.str();
+  EXPECT_NE(con.find(" Actual Output Frequency (Hz) =  0.625"), std::string::npos) << con;
+  EXPECT_NE(con.find(" Dynamic Green function:\n GX0 ("), std::string::npos) << con;
+  EXPECT_NE(con.find(" Integrand data are stored in dint_d."), std::string::npos);
+}
+
+TEST(Hkqvwd, IntegrandOutputWithoutAUsableSampleSaysSo) {
+  struct Case {
+    double ofreq;
+    bool stops;
+    const char* says;
+  };
+  // Samples at 0, 0.3125, ..., 1.25 Hz (NOM = 4).
+  for (Case c : {Case{0.1, false, "zero-frequency sample"}, Case{1.5, true, "outside the computed"},
+                 Case{20000.0, true, "outside the computed"}}) {
+    SCOPED_TRACE(c.ofreq);
+    Job r;
+    bool stopped = false;
+    const std::string dump = dump_run(r, c.ofreq, stopped);
+    EXPECT_EQ(stopped, c.stops);
+    EXPECT_EQ(dump, "");
+    EXPECT_NE(r.con.str().find(c.says), std::string::npos) << r.con.str();
+    EXPECT_NE(r.chk.str().find(c.says), std::string::npos);
+    EXPECT_EQ(r.ws->nevd, 0);
+  }
+}
+
+TEST(Hkqvwd, CapacitiesOfLayersPointsAndSubFaults) {
+  struct Case {
+    int nl, nob, nstr;
+    std::string message;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {20, 91, 7023, ""},
+      {21, 1, 1, "  FROM HKQVW:NL>NC !!!!!!!!!!\n  NL,NC= 21 20\n"},
+      {1, 92, 1, "  FROM HKQVW:NOB>NC !!!!!!!!!!\n  NOB,NC= 92 91\n"},
+      {1, 1, 7024, "  FROM HKQVW:NF>NC !!!!!!!!!!\n  NF,NC= 7024 7023\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Scene s;
+    s.layers.assign(static_cast<std::size_t>(std::min(c.nl, kMaxLayers)), kHalf);
+    s.points.assign(static_cast<std::size_t>(std::min(c.nob, kMaxPoints)), Pt{100, 200, 0});
+    s.ndip = 1;
+    s.nstr = std::min(c.nstr, kMaxSubFaults);
+    s.tmin = 100;  // NOM = 0: only the zero-frequency sample
+    Job r;
+    build(r, s);
+    r.m->strc.NL = c.nl;
+    r.m->obs.NOB = c.nob;
+    r.m->iflt.NF = c.nstr;
+    std::istringstream in("0\n0\n0\n");
+    io::RecordReader keys(in, "keyboard");
+    if (c.message.empty()) {
+      hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt);
+      EXPECT_EQ(r.chk.str(), "\n from HKQVW:\n");
+    } else {
+      EXPECT_THROW(hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt), RunStop);
+      EXPECT_EQ(r.chk.str(), c.message);
+    }
+  }
+}
+
+TEST(Hkqvwd, RefusesAnUnknownIntegrandCombination) {
+  Job r;
+  build(r, half_space());
+  std::istringstream in("3\n0\n0\n");
+  io::RecordReader keys(in, "keyboard");
+  EXPECT_THROW(hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt), InputError);
+}
+
+}  // namespace
+}  // namespace rudav

@@ -1,0 +1,78 @@
+// rudav-modes: writes the Love and Rayleigh mode phase velocities that rudav reads, for the
+// medium and the frequency grid of an input data file.
+#include <fstream>
+#include <iostream>
+#include <streambuf>
+#include <string>
+
+#include "core/errors.hpp"
+#include "io/free_form.hpp"
+#include "io/record_reader.hpp"
+#include "modes.hpp"
+
+namespace {
+
+// A sink that drops everything: the tool has no check file of its own.
+class NullBuf : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+};
+
+// trim: the name without leading and trailing blanks.
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// openout: opens one output file or reports why it cannot.
+std::ofstream openout(const char* name) {
+  std::ofstream f(name);
+  if (!f) throw rudav::InputError(name, 0, "cannot open the file for writing");
+  return f;
+}
+
+// run: asks for or takes the input file name, computes the modes and writes the four files.
+int run(int argc, char** argv) {
+  using namespace rudav;
+  NullBuf nb;
+  std::ostream none(&nb);
+  Log log(std::cout, none);
+  std::string name;
+  if (argc > 1) {
+    name = argv[1];
+  } else {
+    log.con("");
+    log.con(" Enter Input-Data File for \"***-in.csv\"");
+    log.flush();
+    io::RecordReader keys(std::cin, "console");
+    name = trim(keys.line("input data file name"));
+  }
+  std::ifstream file(name);
+  if (!file) throw InputError(name, 0, "the input data file cannot be opened");
+  io::RecordReader in(file, name);
+  modes::ModeInput inp;
+  modes::mdinp(in, log, inp);
+  log.con(io::Free{} << "Layers:" << inp.strc.NL << ", frequency numbers 1 to" << inp.freqf.NOM + 1
+                     << ", dOM (rad/s) =" << inp.freqf.dOM);
+  modes::ModeTables tab;
+  modes::phsmod(inp, modes::ScanOpts{}, log, tab);
+  std::ofstream mdl = openout("mdl_dat"), mdr = openout("mdr_dat");
+  std::ofstream phsl = openout("phsl1_dat"), phsr = openout("phsr1_dat");
+  modes::wrphs(tab, mdl, mdr, phsl, phsr);
+  log.con(" Written: mdl_dat, mdr_dat, phsl1_dat, phsr1_dat");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const rudav::RunStop&) {
+    return 0;
+  } catch (const rudav::InputError& e) {
+    std::cerr << "rudav-modes: " << e.what() << '\n';
+    return 1;
+  }
+}

@@ -245,6 +245,12 @@ TEST(ModesRayleigh, LayeredModelsAgreeWithTheBoundaryDeterminant) {
         {2.6, 5500, 3000, 2000},
         {2.8, 6500, 3700, 0}},
        2 * kPi * 0.8},
+      {{{2.2, 3600, 2000, 1200},
+        {1.8, 2000, 1000, 600},
+        {2.3, 3900, 2200, 900},
+        {1.9, 2300, 1150, 400},
+        {2.7, 6000, 3400, 0}},
+       2 * kPi * 1.1},
   };
   for (const Case& k : cases) {
     const Strc s = medium(k.ls);
@@ -254,6 +260,89 @@ TEST(ModesRayleigh, LayeredModelsAgreeWithTheBoundaryDeterminant) {
     ASSERT_GE(ref.size(), 2u);  // the fundamental and at least the first higher mode
     ASSERT_EQ(mine.size(), ref.size());
     for (std::size_t m = 0; m < ref.size(); ++m) EXPECT_NEAR(mine[m] / ref[m], 1.0, 1e-9) << m;
+  }
+}
+
+// The SH twin of detbc: v = A cosh(n z) + B sinh(n z)/n in each layer, a decaying exponential
+// in the half-space, zero traction at the surface, continuous v and mu v' at the interfaces.
+double detsh(const Strc& st, double om, double c) {
+  const int nl = st.NL, n = 2 * (nl - 1) + 1;
+  const double k = om / c;
+  std::vector<double> a(static_cast<std::size_t>(n * n), 0.0);
+  auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i * n + j)]; };
+  for (int l = 1; l < nl; ++l) {
+    const double n2 = k * k - om * om / (st.vs(l) * st.vs(l)), mu = st.ro(l) * st.vs(l) * st.vs(l);
+    const int col = 2 * (l - 1);
+    for (int b = 0; b < 2; ++b) {
+      const Basis top = b == 0 ? chb(n2, 0) : shb(n2, 0);
+      const Basis bot = b == 0 ? chb(n2, st.thk(l)) : shb(n2, st.thk(l));
+      if (l == 1) {
+        at(0, col + b) = mu * top.d1;
+      } else {
+        at(1 + 2 * (l - 2), col + b) = -top.v;
+        at(2 + 2 * (l - 2), col + b) = -mu * top.d1;
+      }
+      at(1 + 2 * (l - 1), col + b) = bot.v;
+      at(2 + 2 * (l - 1), col + b) = mu * bot.d1;
+    }
+  }
+  const double nu = std::sqrt(k * k - om * om / (st.vs(nl) * st.vs(nl)));
+  at(1 + 2 * (nl - 2), n - 1) = -1.0;
+  at(2 + 2 * (nl - 2), n - 1) = st.ro(nl) * st.vs(nl) * st.vs(nl) * nu;
+  double det = 1;
+  for (int j = 0; j < n; ++j) {
+    int p = j;
+    for (int i = j + 1; i < n; ++i)
+      if (std::fabs(at(i, j)) > std::fabs(at(p, j))) p = i;
+    if (at(p, j) == 0) return 0;
+    if (p != j) {
+      det = -det;
+      for (int q = 0; q < n; ++q) std::swap(at(p, q), at(j, q));
+    }
+    det *= at(j, j) > 0 ? 1 : -1;
+    for (int i = j + 1; i < n; ++i) {
+      const double f = at(i, j) / at(j, j);
+      for (int q = j; q < n; ++q) at(i, q) -= f * at(j, q);
+    }
+  }
+  return det;
+}
+
+TEST(ModesLove, LayeredModelsAgreeWithTheBoundaryDeterminant) {
+  // Two low-velocity channels: their modes come in close pairs.
+  const Strc s = medium({{2.2, 3600, 2000, 1200},
+                         {1.8, 2000, 1000, 600},
+                         {2.3, 3900, 2200, 900},
+                         {1.9, 2300, 1150, 400},
+                         {2.7, 6000, 3400, 0}});
+  const ModeBounds b = mdbnds(s);
+  for (double fhz : {0.3, 1.1, 2.1}) {
+    const double om = 2 * kPi * fhz;
+    std::vector<double> ref;
+    const int nscan = 40000;
+    double c0 = b.bmin, f0 = detsh(s, om, c0);
+    for (int i = 1; i <= nscan; ++i) {
+      const double c1 = b.bmin + (b.bhs * (1 - 1e-12) - b.bmin) * i / nscan;
+      const double f1 = detsh(s, om, c1);
+      if (f0 != f1) {
+        double lo = c0, hi = c1;
+        for (int it = 0; it < 100; ++it) {
+          const double m = 0.5 * (lo + hi);
+          (detsh(s, om, m) == f0 ? lo : hi) = m;
+        }
+        ref.push_back(0.5 * (lo + hi));
+      }
+      c0 = c1;
+      f0 = f1;
+    }
+    const std::vector<double> mine = roots(s, Wave::love, om);
+    ASSERT_EQ(mine.size(), ref.size()) << fhz;
+    for (std::size_t m = 0; m < ref.size(); ++m) EXPECT_NEAR(mine[m] / ref[m], 1.0, 1e-9) << m;
+    // The Sturm count steps by one at every root.
+    for (std::size_t m = 0; m < ref.size(); ++m) {
+      EXPECT_EQ(nlove(s, om, ref[m] * (1 - 1e-9)), static_cast<int>(m));
+      EXPECT_EQ(nlove(s, om, ref[m] * (1 + 1e-9)), static_cast<int>(m) + 1);
+    }
   }
 }
 

@@ -16,6 +16,7 @@
 #include "records/results.hpp"
 #include "records/workspace.hpp"
 #include "source/tabulate.hpp"
+#include "statics/hkqvws.hpp"
 
 #ifndef RUDAV_CONTACT_EMAIL
 #error "RUDAV_CONTACT_EMAIL must be set by the build"
@@ -93,9 +94,11 @@ void read_poles(Model& m, Workspace& ws, Log& log) {
   phsbrc(m, ws, log);
 }
 
-// Adds the static spectra into gxs, gys, gzs (hkqvws). Switched on when the static-terms stage
-// lands; until then the static tables stay zero.
-void static_terms(const Model&, Workspace&, Log&, io::RecordReader&, ResultTables&) {}
+// Adds the static spectra into gxs, gys, gzs (hkqvws).
+void static_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys,
+                  ResultTables& r) {
+  hkqvws(m, ws, log, keys, r);
+}
 
 // Computes the totals gx, gy, gz, adding the static tables at the end.
 void dynamic_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys,

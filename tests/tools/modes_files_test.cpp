@@ -1,6 +1,7 @@
 // rudav-modes end to end: the input records it reads, the four files it writes, and rudav's
 // reading of those files (phsbrc) for every frequency.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -31,12 +32,13 @@ std::string slurp(const fs::path& p) {
   return ss.str();
 }
 
-// A scratch directory named after the running test.
+// A scratch directory named after the process and the running test (other builds may run the
+// same tests at the same time).
 struct Scratch {
   fs::path dir;
   Scratch() {
     dir = fs::temp_directory_path() /
-          ("rudav_modes_" +
+          ("rudav_modes_" + std::to_string(::getpid()) + "_" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);

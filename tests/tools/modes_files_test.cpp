@@ -157,7 +157,7 @@ TEST(ModesFiles, LayeredExamplePassesPhsbrcAtEveryFrequency) {
   EXPECT_LT(r.tab.cr(1, 2), r.tab.cr(1, 1));
 }
 
-TEST(ModesFiles, SpecialMediaKeepEveryPoleListValid) {
+TEST(ModesFiles, UnusualMediaKeepEveryPoleListValid) {
   struct Case {
     const char* what;
     std::vector<std::array<double, 4>> layers;  // ro, vp, vs, thk

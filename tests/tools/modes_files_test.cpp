@@ -157,7 +157,7 @@ TEST(ModesFiles, LayeredExamplePassesPhsbrcAtEveryFrequency) {
   EXPECT_LT(r.tab.cr(1, 2), r.tab.cr(1, 1));
 }
 
-TEST(ModesFiles, SpecialMediaKeepEveryPoleListValid) {
+TEST(ModesFiles, UnusualMediaKeepEveryPoleListValid) {
   struct Case {
     const char* what;
     std::vector<std::array<double, 4>> layers;  // ro, vp, vs, thk
@@ -216,8 +216,12 @@ TEST(ModesFiles, MoreModesThanTheFileHoldsAreCutAndReported) {
   EXPECT_NE(r.con.str().find("rudav will stop in PHSBRC"), std::string::npos);
   for (int io = 2; io <= 3; ++io)
     for (int m = 1; m < kMaxModes; ++m) EXPECT_LT(r.tab.cl(m, io), r.tab.cl(m + 1, io));
-  // The slowest modes are the ones kept: mode 0 lies just above the layer's S velocity.
+  // The slowest modes are the ones kept: mode 0 lies just above the layer's S velocity, and
+  // exactly m modes are slower than the m-th velocity kept.
   EXPECT_LT(r.tab.cl(1, 3), 2001.0);
+  for (int io = 2; io <= 3; ++io)
+    for (int m = 1; m <= kMaxModes; m += 67)
+      EXPECT_EQ(nlove(inp.strc, (io - 1) * inp.freqf.dOM, r.tab.cl(m, io) * (1 + 1e-10)), m);
   // What the warning announces: rudav's pole capacity is exceeded.
   EXPECT_THROW(r.read(sc.dir), RunStop);
   EXPECT_NE(r.chk.str().find("NW.GE.NC"), std::string::npos);

@@ -3,12 +3,14 @@
 #include "statics/hkqvws.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -280,7 +282,9 @@ TEST(StaticDriver, ReceiverOnTheVerticalOfAGaussPoint) {
 }
 
 TEST(StaticDriver, IntegrandOutputModeDumpsAndStops) {
-  const auto dir = std::filesystem::temp_directory_path() / "rudav_statics_iout";
+  // A scratch directory of this process: several checkouts may run the tests at once.
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("rudav_statics_iout_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto old = std::filesystem::current_path();
   std::filesystem::current_path(dir);
@@ -300,6 +304,7 @@ TEST(StaticDriver, IntegrandOutputModeDumpsAndStops) {
   while (std::getline(d1, row)) ++n1;
   EXPECT_EQ(n1, r.ws->counters.nev1);
   EXPECT_TRUE(d2.good());
+  std::filesystem::remove_all(dir);
   // Only the first Gauss point's first window and frequency were added.
   EXPECT_NE(r.res->gxs(1, 1), cplx(0.0));
   EXPECT_EQ(r.res->gxs(1, 2), cplx(0.0));

@@ -199,7 +199,6 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, con
 void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int iob,
             ResultTables& res) {
   const Flt& f = m.flt;
-  const cplx om(0, m.freqf.omi);
   if (k.iout == 1)
     w.rrm[0] = 9999999.0;
   else
@@ -208,7 +207,6 @@ void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int
     layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
   int ntw = 0, ntl = 0, ntp = 0;
   ws.counters.nev1 = ws.counters.nev2 = 0;
-  (void)om;
   for (int idip = 1; idip <= m.iflt.NDIP; ++idip) {
     rowedgs(m, log, idip);
     for (int istr = 1; istr <= m.iflt.NSTR; ++istr) {

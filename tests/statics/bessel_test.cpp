@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 
 namespace rudav {
 namespace {
@@ -99,7 +98,6 @@ TEST(Bessel, JumpAtModulusNine) {
     EXPECT_LT(std::abs(j1b - j1a), 3e-5 * s);
     EXPECT_LT(std::abs(y1b - y1a), 3e-5 * s);
   }
-  std::printf("jump at 9: J0 %.3e J1 %.3e\n", d0, d1);
 }
 
 }  // namespace

@@ -3,14 +3,19 @@
 #include "statics/hkqvws.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/errors.hpp"
 #include "okada.hpp"
+#include "statics/gauss.hpp"
 
 namespace rudav {
 namespace {
@@ -185,6 +190,148 @@ INSTANTIATE_TEST_SUITE_P(
         if (ch == '-') ch = '_';
       return s;
     });
+
+// Largest absolute component over all observation points.
+double umax(const StaticRun& r) {
+  double u = 0;
+  for (int i = 1; i <= r.m->obs.NOB; ++i)
+    for (double v : r.u(i)) u = std::max(u, std::fabs(v));
+  return u;
+}
+
+TEST(StaticLayered, IdenticalLayersReproduceTheHalfSpace) {
+  const std::vector<std::array<double, 3>> pts = {
+      {1000, 1500, 0}, {1200, -900, 700}, {-500, 300, 1500}, {900, 200, 2600}};
+  StaticRun h(20, 50, 120, 3000, 2, 1, 1000, 1000);
+  h.points(pts);
+  h.run();
+  StaticRun l(20, 50, 120, 3000, 2, 1, 1000, 1000);
+  l.m->strc.NL = 3;
+  l.setlayer(1, 800);
+  l.setlayer(2, 1900);
+  l.setlayer(3, 0);
+  l.points(pts);
+  l.run();
+  const double big = umax(h);
+  ASSERT_GT(big, 1e-3);
+  for (int i = 1; i <= h.m->obs.NOB; ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(l.u(i)[static_cast<std::size_t>(k)], h.u(i)[static_cast<std::size_t>(k)],
+                  1e-6 * big)
+          << "point " << i << " component " << k;
+}
+
+TEST(StaticLayered, ContinuousAcrossAnInterface) {
+  // A slow layer of 1500 m over the half-space; the fault lies in the half-space. Points
+  // 1 cm above, on and 1 cm below the interface give the same displacement, to a small
+  // fraction of the change between points 50 m above and below it.
+  StaticRun r(0, 70, 60, 4500, 2, 1, 1000, 1000);
+  r.m->strc.NL = 2;
+  r.setlayer(1, 1500, 2000, 2.3);
+  r.setlayer(2, 0);
+  r.points({{1200, 1800, 1499.99},
+            {1200, 1800, 1500},
+            {1200, 1800, 1500.01},
+            {1200, 1800, 1450},
+            {1200, 1800, 1550},
+            {1200, 1800, 0}});
+  r.run();
+  const double big = umax(r);
+  ASSERT_GT(big, 1e-3);
+  double spread = 0;
+  for (int k = 0; k < 3; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    spread = std::max(spread, std::fabs(r.u(4)[kk] - r.u(5)[kk]));
+  }
+  ASSERT_GT(spread, 1e-3 * big);
+  for (int k = 0; k < 3; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    EXPECT_NEAR(r.u(1)[kk], r.u(2)[kk], 5e-3 * spread) << k;
+    EXPECT_NEAR(r.u(3)[kk], r.u(2)[kk], 5e-3 * spread) << k;
+  }
+}
+
+TEST(StaticDriver, ReceiverOnTheVerticalOfAGaussPoint) {
+  // One small sub-fault as a point source (one Gauss point at its centre); receivers exactly
+  // above and below the point (horizontal distance exactly 0), and 0.5 m beside them.
+  StaticRun r(35, 60, 30, 1000, 1, 1, 40, 40);
+  const Flt& f = r.m->flt;
+  double xf = 0, yf = 0;
+  gposs(f, std::cos(f.strike), std::sin(f.strike), std::cos(f.dip), 20.0, 20.0, xf, yf);
+  r.points({{xf, yf, 0}, {xf, yf, 1600}, {xf + 0.5, yf, 0}, {xf, yf - 0.5, 1600}});
+  r.run("0\n1\n");
+  const double big = std::max(std::fabs(r.okada(1)[2]), std::fabs(r.okada(2)[2]));
+  for (int i = 1; i <= 4; ++i) {
+    const auto u = r.u(i), o = r.okada(i);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(u[static_cast<std::size_t>(k)], o[static_cast<std::size_t>(k)], 0.005 * big)
+          << "point " << i << " component " << k;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    EXPECT_NEAR(r.u(1)[kk], r.u(3)[kk], 5e-3 * big);
+    EXPECT_NEAR(r.u(2)[kk], r.u(4)[kk], 5e-3 * big);
+  }
+  // A receiver exactly at the Gauss point has no static field: the run stops with a message.
+  StaticRun s(35, 60, 30, 1000, 1, 1, 40, 40);
+  double za, zb;
+  edgzs(s.m->flt, 0.0, 40.0, za, zb);
+  s.points({{xf, yf, (za + zb) / 2}});
+  EXPECT_THROW(s.run("0\n1\n"), RunStop);
+  EXPECT_NE(s.con.str().find("coincides with a Gauss point"), std::string::npos);
+}
+
+TEST(StaticDriver, IntegrandOutputModeDumpsAndStops) {
+  // A scratch directory of this process: several checkouts may run the tests at once.
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("rudav_statics_iout_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto old = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  StaticRun r(0, 90, 0, 3000, 2, 1, 1000, 1000);
+  r.points({{500, 2000, 0}, {900, 100, 0}});
+  EXPECT_THROW(r.run("1\n1\n300, 0, 2500\n"), RunStop);
+  std::filesystem::current_path(old);
+  const std::string t = r.con.str();
+  EXPECT_NE(t.find("   Source Location (x,y,z: m)=    500.0000   2000.0000      0.0000"),
+            std::string::npos);
+  EXPECT_NE(t.find(" Static Green Function:\n GXS = "), std::string::npos);
+  EXPECT_NE(t.find(" axis), respectively.\n"), std::string::npos);
+  EXPECT_EQ(t.find("Static Displacements"), std::string::npos);
+  std::ifstream d1(dir / "sint1_d"), d2(dir / "sint2_d");
+  std::string row;
+  int n1 = 0;
+  while (std::getline(d1, row)) ++n1;
+  EXPECT_EQ(n1, r.ws->counters.nev1);
+  EXPECT_TRUE(d2.good());
+  std::filesystem::remove_all(dir);
+  // Only the first Gauss point's first window and frequency were added.
+  EXPECT_NE(r.res->gxs(1, 1), cplx(0.0));
+  EXPECT_EQ(r.res->gxs(1, 2), cplx(0.0));
+}
+
+TEST(StaticDriver, CapacityChecksAndDialogue) {
+  StaticRun r(0, 90, 0, 3000, 1, 1, 1000, 1000);
+  r.points({{500, 2000, 0}});
+  r.m->strc.NL = 21;
+  EXPECT_THROW(r.run(), RunStop);
+  EXPECT_EQ(r.chk.str(), "  FROM HKQVWs:NL>NC !!!!!!!!!!\n  NL,NC= 21 20\n");
+  StaticRun q(0, 90, 0, 3000, 1, 1, 1000, 1000);
+  q.points({{500, 2000, 0}, {700, 2000, 0}});
+  q.run("0\n0\n0\n");
+  const std::string t = q.con.str();
+  EXPECT_EQ(t.find("\n From HKQVWs:\n Output Static Integrands?\n"), 0u);
+  EXPECT_NE(t.find("Select Type of Gauss Integration Points"), std::string::npos);
+  EXPECT_NE(t.find(" Observation Point Number =  2"), std::string::npos);
+  EXPECT_NE(t.find(" Static Displacements for X, Y & Z (m) ="), std::string::npos);
+  // The point-source option skips the Gauss-point question.
+  StaticRun p(0, 90, 0, 3000, 1, 1, 1000, 1000);
+  p.points({{500, 2000, 0}});
+  p.run("0\n1\n");
+  EXPECT_EQ(p.con.str().find("Select Type of Gauss"), std::string::npos);
+  EXPECT_NE(p.con.str().find(" Total Number of Gauss Points on Fault  =      1"),
+            std::string::npos);
+}
 
 }  // namespace
 }  // namespace rudav

@@ -105,7 +105,6 @@ V3 ua(const Con0& k, const Con2& c, const V3& disl) {
 // Part B: the surface-deformation terms that do not depend on the depth of the point.
 V3 ub(const Con0& k, const Con2& c, const V3& disl) {
   const double rd = c.r + c.d;
-  const double d11 = 1 / (c.r * rd);
   double ai3, ai4;
   if (k.cd != 0) {
     if (c.xi == 0) {
@@ -144,8 +143,6 @@ V3 uc(const Con0& k, const Con2& c, double z, const V3& disl) {
   const double cc = c.d + z;
   const double h = c.q * k.cd - z;
   const double z32 = k.sd / c.r3 - h * c.y32;
-  const double y0 = c.y11 - c.xi2 * c.y32;
-  (void)y0;
   const double xy = c.xi * c.y11, qy = c.q * c.y11;
   V3 u{};
   const double s = disl[0] / kPi2, dd = disl[1] / kPi2, t = disl[2] / kPi2;

@@ -1,6 +1,7 @@
 // rudav-modes end to end: the input records it reads, the four files it writes, and rudav's
 // reading of those files (phsbrc) for every frequency.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -31,12 +32,13 @@ std::string slurp(const fs::path& p) {
   return ss.str();
 }
 
-// A scratch directory named after the running test.
+// A scratch directory named after the process and the running test (other builds may run the
+// same tests at the same time).
 struct Scratch {
   fs::path dir;
   Scratch() {
     dir = fs::temp_directory_path() /
-          ("rudav_modes_" +
+          ("rudav_modes_" + std::to_string(::getpid()) + "_" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -90,8 +92,14 @@ TEST(ModesInput, RejectsWhatItCannotCompute) {
       EXPECT_EQ(con.str(), c.message + "\n");
     }
   }
+  // T/tmin = 8210.5 gives NOM = 8210, the largest grid; 8211.5 one frequency too many.
   std::ostringstream con;
-  EXPECT_THROW(readinp("t\nt\n0.001, 100000\nt\n0.01, 0.1\n", con), RunStop);  // NOM = 10000
+  EXPECT_EQ(readinp("t\nt\n0.5, 16421\nt\n1, 0.1\nt\nt\n1, 0, 1.\nt\n"
+                    "1, 2., 2000., 1, 0, 1000., 1, 0, 0.\n",
+                    con)
+                .freqf.NOM,
+            8210);
+  EXPECT_THROW(readinp("t\nt\n0.5, 16423\nt\n1, 0.1\n", con), RunStop);
   EXPECT_EQ(con.str(), " NOM+1 > MOM !!!!!!!!!!!!!\n");
 }
 
@@ -155,7 +163,7 @@ TEST(ModesFiles, LayeredExamplePassesPhsbrcAtEveryFrequency) {
   EXPECT_LT(r.tab.cr(1, 2), r.tab.cr(1, 1));
 }
 
-TEST(ModesFiles, SpecialMediaKeepEveryPoleListValid) {
+TEST(ModesFiles, UnusualMediaKeepEveryPoleListValid) {
   struct Case {
     const char* what;
     std::vector<std::array<double, 4>> layers;  // ro, vp, vs, thk
@@ -214,8 +222,12 @@ TEST(ModesFiles, MoreModesThanTheFileHoldsAreCutAndReported) {
   EXPECT_NE(r.con.str().find("rudav will stop in PHSBRC"), std::string::npos);
   for (int io = 2; io <= 3; ++io)
     for (int m = 1; m < kMaxModes; ++m) EXPECT_LT(r.tab.cl(m, io), r.tab.cl(m + 1, io));
-  // The slowest modes are the ones kept: mode 0 lies just above the layer's S velocity.
+  // The slowest modes are the ones kept: mode 0 lies just above the layer's S velocity, and
+  // exactly m modes are slower than the m-th velocity kept.
   EXPECT_LT(r.tab.cl(1, 3), 2001.0);
+  for (int io = 2; io <= 3; ++io)
+    for (int m = 1; m <= kMaxModes; m += 67)
+      EXPECT_EQ(nlove(inp.strc, (io - 1) * inp.freqf.dOM, r.tab.cl(m, io) * (1 + 1e-10)), m);
   // What the warning announces: rudav's pole capacity is exceeded.
   EXPECT_THROW(r.read(sc.dir), RunStop);
   EXPECT_NE(r.chk.str().find("NW.GE.NC"), std::string::npos);

@@ -207,11 +207,15 @@ void rtmode(const Strc& strc, const ModeBounds& bnd, Wave w, double om, const Sc
     have_a = true;
   }
   if (have_a && !out.truncated) intvl(f, ca, cb, fa, fb, mina, envmax(), opt.rtol * cb, add);
-  // Love modes can be counted exactly: when the scan missed any, isolate them all by counts.
-  if (love && !out.truncated) {
+  // Love modes can be counted exactly: when the scan missed any (below the highest root kept,
+  // if the list is full), isolate them all by counts.
+  if (love) {
     const int ntot = nlove(strc, om, hi);
-    if (ntot != out.n) {
+    const bool ok =
+        out.truncated ? nlove(strc, om, out.c(out.n) * (1 + 4 * opt.rtol)) == out.n : ntot == out.n;
+    if (!ok) {
       out.n = 0;
+      out.truncated = false;
       isolate(f, lo, hi, nlove(strc, om, lo), ntot, opt.rtol, add);
       if (ntot > kMaxModes) out.truncated = true;
     }

@@ -31,14 +31,16 @@ cd "$work"
   exit 1
 }
 
-wall="$(sed -n 's/^\s*Elapsed (wall clock) time[^:]*: //p' time.txt)"
+wall="$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' time.txt)"
 rss="$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' time.txt)"
 nev="$(sed -n 's/^rudav: dynamic integrand evaluations = //p' stderr.txt)"
+# The static-term driver prints its evaluation counts of both ranges per observation point.
+nevs="$(awk -F= '/Numbers of Wavenumber Integration Points for Range 1 & 2 =/ { split($2, v, " "); s += v[1] + v[2] } END { print s + 0 }' console.txt)"
 secs="$(awk -v t="$wall" 'BEGIN { n = split(t, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }')"
 echo "scenario: bench/scenario/layered-in.csv (5 layers, 32 sub-faults, 6 stations, 257 frequencies)"
 echo "wall time (s):           $secs"
 echo "peak memory (MB):        $(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
-echo "integrand evaluations:   ${nev:-unknown}"
+echo "integrand evaluations:   ${nev:-unknown} (dynamic terms; the static terms took $nevs more)"
 if [[ -n "$nev" ]]; then
-  echo "evaluations per second:  $(awk -v n="$nev" -v s="$secs" 'BEGIN { printf "%.0f", n / s }')"
+  echo "evaluations per second:  $(awk -v n="$nev" -v s="$secs" 'BEGIN { printf "%.0f", n / s }') (dynamic evaluations over the whole run time)"
 fi

@@ -38,7 +38,7 @@ struct Answers {
   throw RunStop{};
 }
 
-// Step 1: the layer, observation-point and sub-fault capacities.
+// The layer, observation-point and sub-fault capacities.
 void capacity_checks(const Model& m, Log& log) {
   if (m.strc.NL > kMaxLayers)
     stop2(log, " FROM HKQVW:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
@@ -58,6 +58,7 @@ int ask_int(Log& log, io::RecordReader& keys, const char* what) {
   return v;
 }
 
+// Writes one free-form text line to the console.
 void con(Log& log, const char* text) {
   log.con(io::Free(text).str());
 }
@@ -79,7 +80,7 @@ int output_sample(const Model& m, double ofreq, double df0) {
   return best;
 }
 
-// Step 2: the dialogue; opens the integrand dump in integrand-output mode.
+// The dialogue; opens the integrand dump in integrand-output mode.
 Answers dialogue(const Model& m, Log& log, io::RecordReader& keys,
                  std::optional<std::ofstream>& dint, const std::filesystem::path& dir) {
   Answers a;
@@ -137,7 +138,7 @@ Answers dialogue(const Model& m, Log& log, io::RecordReader& keys,
   return a;
 }
 
-// Step 4.2: the zero-frequency sample is the static spectra.
+// The zero-frequency sample is the static spectra.
 void zero_frequency(const Model& m, Log& log, ResultTables& rt) {
   log.con("");
   for (int iob = 1; iob <= m.obs.NOB; ++iob) {

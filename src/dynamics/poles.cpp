@@ -61,7 +61,7 @@ struct PhaseFile {
   throw RunStop{};
 }
 
-// Step 1: the highest Love and Rayleigh mode indices of every frequency, read in step.
+// The highest Love and Rayleigh mode indices of every frequency, read in step.
 void read_counts(const Model& model, const std::filesystem::path& dir, Log& log, ModeTable& cl,
                  ModeTable& cr) {
   PhaseFile fl(dir, "mdl_dat");
@@ -77,7 +77,7 @@ void read_counts(const Model& model, const std::filesystem::path& dir, Log& log,
   }
 }
 
-// Step 2: the Love and Rayleigh phase velocities of every frequency, read in step.
+// The Love and Rayleigh phase velocities of every frequency, read in step.
 void read_velocities(const Model& model, const std::filesystem::path& dir, ModeTable& cl,
                      ModeTable& cr) {
   PhaseFile fl(dir, "phsl1_dat");
@@ -144,7 +144,7 @@ void echo_list(const Model& model, Log& log, int io) {
   if (!vals.empty()) log.chk(io::fmt("(2X,5D12.4)", vals));
 }
 
-// Checks the mode list (check file only) and, after insertion, the stored list (both sinks).
+// Checks the merged mode list of frequency io; a failure goes to the check file only.
 void check_modes(Log& log, const Tmp1& t, int n, int io) {
   for (int i = 1; i <= n - 1; ++i) {
     if (t.csw(i) == 0.0) stop_chk(log, io::Free(" FROM PHSBRC: CS=0 !!, IO") << io);
@@ -155,6 +155,7 @@ void check_modes(Log& log, const Tmp1& t, int n, int io) {
   if (n < 1 || t.csw(n) == 0.0) stop_chk(log, io::Free(" FROM PHSBRC: CS=0 !!, IO") << io);
 }
 
+// Checks the stored list of frequency io after the insertions; a failure goes to both sinks.
 void check_stored(const Model& model, Log& log, int io) {
   const int nw = model.pole.NW(io);
   auto stop_both = [&log](const char* text) {

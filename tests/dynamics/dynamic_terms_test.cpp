@@ -230,6 +230,40 @@ TEST(Hkqvwd, DynamicDistributionFollowsTheWavelength) {
     EXPECT_NE(con.find(line), std::string::npos) << line;
 }
 
+TEST(Hkqvwd, TimeWindowsAddWithTheirDelays) {
+  // A second window equal to the first, dtw later: every dynamic spectrum becomes the
+  // one-window spectrum times 1 + exp(i*om*dtw).
+  Scene s = half_space();
+  Job one, two;
+  run(one, s, false, 0);
+  build(two, s);
+  poles(two, two.m->intg.crmin);
+  Model& m = *two.m;
+  m.iflt.ntw = 2;
+  m.flt.dtw = 0.4;
+  m.flt.RT(1, 2) = m.flt.RT(1, 1);
+  m.flt.RT(2, 2) = m.flt.RT(2, 1);
+  for (int j = 1; j <= m.iflt.NF; ++j) {
+    m.flt.FD(j, 2) = m.flt.FD(j, 1);
+    m.flt.rak(j, 2) = m.flt.rak(j, 1);
+  }
+  std::istringstream in("0\n0\n0\n");
+  io::RecordReader keys(in, "keyboard");
+  hkqvwd(m, *two.ws, two.log, keys, *two.rt);
+  for (int iob = 1; iob <= m.obs.NOB; ++iob)
+    for (int io = 2; io <= m.freqf.NOM + 1; ++io) {
+      const cplx om((io - 1) * m.freqf.dOM, m.freqf.omi);
+      const cplx f = 1.0 + std::exp(cplx(0, 1) * om * 0.4);
+      for (const auto& [a, b] :
+           {std::pair{&one.rt->gx, &two.rt->gx}, std::pair{&one.rt->gy, &two.rt->gy},
+            std::pair{&one.rt->gz, &two.rt->gz}}) {
+        const cplx want = (*a)(io, iob) * f;
+        EXPECT_NEAR(std::abs((*b)(io, iob) - want), 0.0, 1e-12 * std::abs(want))
+            << io << " " << iob;
+      }
+    }
+}
+
 TEST(Hkqvwd, RefusesAnUnknownIntegrandCombination) {
   Job r;
   build(r, half_space());

@@ -144,7 +144,8 @@ TEST(TimeRoundTrip, ZeroPhaseLowPassEqualsTheRealFrequencyFilter) {
         for (int k = 0; k * dw < 40.0; ++k) {
           const double w = k * dw;
           const double h = 1 / (1 + std::pow(w / wc, 2 * order));
-          sum += (k == 0 ? 1.0 : 2.0) * (g.spectrum(cplx{w, 0}) * h * std::exp(cplx{0, -w * t})).real();
+          sum += (k == 0 ? 1.0 : 2.0) *
+                 (g.spectrum(cplx{w, 0}) * h * std::exp(cplx{0, -w * t})).real();
         }
         const double ref = sum * dw / (2 * std::numbers::pi);
         worst = std::max(worst, std::fabs(y[j] - ref));

@@ -80,6 +80,15 @@ double endratio(const std::vector<double>& v, double peak) {
   return e / peak;
 }
 
+double endspread(const std::vector<double>& d, double peak) {
+  // Range of the last twentieth of the trace, relative to peak.
+  if (peak <= 0 || d.empty()) return 0;
+  const size_t m = std::max<size_t>(2, d.size() / 20);
+  const size_t from = d.size() > m ? d.size() - m : 0;
+  const auto [lo, hi] = std::minmax_element(d.begin() + static_cast<long>(from), d.end());
+  return (*hi - *lo) / peak;
+}
+
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s) {
   // Checks the damping against the filter's poles and for a usable displacement.
   std::vector<std::string> w;

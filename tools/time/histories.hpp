@@ -60,6 +60,10 @@ class Rebuilder {
 // least two samples) divided by `peak`; 0 when peak is 0.
 double endratio(const std::vector<double>& v, double peak);
 
+// Returns, for a displacement trace, max - min over the last twentieth of the record (at least
+// two samples) divided by `peak`; 0 when peak is 0. A settled offset gives about 0.
+double endspread(const std::vector<double>& d, double peak);
+
 // Warnings of the settings that make the reconstruction unsound (empty when all is well).
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s);
 

@@ -239,7 +239,22 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
               << ": the velocity has not decayed by the end of the record (" << 100.0 * ratio
               << "% of the point's peak in its last twentieth); motion past the record wraps "
                  "onto its start with weight exp(-omi*T) = "
-              << r.wrap() << ": lengthen the record or raise omi\n";
+              << r.wrap()
+              << ": lengthen the record or raise omi (ringing of spectra cut at the Nyquist "
+                 "frequency also shows here: then use --lowpass)\n";
+      }
+      double dpeak = 0;
+      for (int c = 0; c < 3; ++c)
+        for (double v : tr[0][c]) dpeak = std::max(dpeak, std::fabs(v));
+      for (int c = 0; c < 3; ++c) {
+        const double spread = endspread(tr[0][c], dpeak);
+        if (spread > 0.01)
+          err << "rudav-time: warning: point " << p << " " << cupper[c]
+              << ": the displacement has not settled by the end of the record (it varies by "
+              << 100.0 * spread
+              << "% of the point's peak over its last twentieth): its final offset and the "
+                 "removal of the wrapped offset are uncertain; spectra that are not small at "
+                 "the Nyquist frequency ring: use --lowpass (with --shift for its precursor)\n";
       }
       char line[200];
       std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p,

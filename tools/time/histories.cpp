@@ -1,0 +1,100 @@
+// Time histories from the complex spectra of one result file.
+#include "histories.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace rudav::timeh {
+
+namespace {
+
+// Zero-phase Butterworth response 1/(1 + (om/omc)^(2n)), continued to complex om: the
+// transform of the two-sided filter kernel, exact for the damped spectra while omi stays
+// below the nearest pole, omc*sin(pi/(2n)).
+cplx bwzero(cplx om, double omc, int order) {
+  const cplx z = om / omc;
+  cplx z2n = 1.0;
+  const cplx z2 = z * z;
+  for (int i = 0; i < order; ++i) z2n *= z2;
+  return cdiv(cplx{1.0, 0.0}, 1.0 + z2n);
+}
+
+}  // namespace
+
+Rebuilder::Rebuilder(const Dxyz& d, const Settings& s)
+    : d_(d),
+      set_(s),
+      n_(2 * d.NOM),
+      dt_(2.0 * std::numbers::pi / (2.0 * d.NOM * d.dOM)),
+      wrap_(std::exp(-d.omi * 2.0 * std::numbers::pi / d.dOM)),
+      fft_(2 * d.NOM) {
+  // Precomputes the filter and delay factors of every frequency.
+  filt_.resize(static_cast<size_t>(d.NOM + 1));
+  for (int k = 0; k <= d.NOM; ++k) {
+    const cplx om{k * d.dOM, d.omi};
+    cplx f = std::exp(cplx{0.0, 1.0} * om * s.shift);
+    if (s.fcut > 0) f *= bwzero(om, 2.0 * std::numbers::pi * s.fcut, s.order);
+    filt_[static_cast<size_t>(k)] = f;
+  }
+  work_.resize(static_cast<size_t>(n_));
+  undamp_.resize(static_cast<size_t>(n_));
+  for (int j = 0; j < n_; ++j)
+    undamp_[static_cast<size_t>(j)] = d.dOM / (2.0 * std::numbers::pi) * std::exp(d.omi * j * dt_);
+}
+
+void Rebuilder::trace(int p, int c, Qty q, std::vector<double>& out) {
+  // Spectrum of the quantity, Hermitian fill, inverse transform, undamping, offset removal.
+  const int nom = d_.NOM;
+  for (int k = 0; k <= nom; ++k) {
+    cplx s = d_.at(c, k + 1, p);
+    if (set_.isgn == 1) s = std::conj(s);
+    const cplx miom{d_.omi, -k * d_.dOM};  // -i*om
+    if (q == Qty::disp) {
+      s = (k == 0 && d_.omi <= 0) ? cplx{} : cdiv(s, miom);
+    } else if (q == Qty::acc) {
+      s *= miom;
+    }
+    work_[static_cast<size_t>(k)] = s * filt_[static_cast<size_t>(k)];
+  }
+  for (int k = 1; k < nom; ++k)
+    work_[static_cast<size_t>(n_ - k)] = std::conj(work_[static_cast<size_t>(k)]);
+  fft_.transform(work_, -1);
+  out.resize(static_cast<size_t>(n_));
+  for (int j = 0; j < n_; ++j)
+    out[static_cast<size_t>(j)] =
+        work_[static_cast<size_t>(j)].real() * undamp_[static_cast<size_t>(j)];
+  if (q == Qty::disp && d_.omi > 0) {
+    const double off = wrap_ * out.back();
+    for (double& x : out) x -= off;
+  }
+}
+
+double endratio(const std::vector<double>& v, double peak) {
+  // Largest modulus over the last twentieth of the trace, relative to peak.
+  if (peak <= 0 || v.empty()) return 0;
+  const size_t m = std::max<size_t>(2, v.size() / 20);
+  const size_t from = v.size() > m ? v.size() - m : 0;
+  double e = 0;
+  for (size_t i = from; i < v.size(); ++i) e = std::max(e, std::fabs(v[i]));
+  return e / peak;
+}
+
+std::vector<std::string> chkset(const Dxyz& d, const Settings& s) {
+  // Checks the damping against the filter's poles and for a usable displacement.
+  std::vector<std::string> w;
+  if (d.omi <= 0)
+    w.push_back(
+        "omi is not positive: the displacement's zero-frequency term is set to zero, "
+        "so its final offset is lost");
+  if (s.fcut > 0) {
+    const double a = 2.0 * std::numbers::pi * s.fcut * std::sin(std::numbers::pi / (2.0 * s.order));
+    if (d.omi >= a)
+      w.push_back(
+          "the damping omi reaches the poles of the low-pass filter (corner too low for "
+          "omi): the filtered traces are not sound; raise the corner or lower the order");
+  }
+  return w;
+}
+
+}  // namespace rudav::timeh

@@ -1,0 +1,66 @@
+// Time histories from the complex spectra of one result file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dxyz.hpp"
+#include "fft.hpp"
+
+namespace rudav::timeh {
+
+// The three quantities written: the spectra in the file are those of ground velocity.
+enum class Qty { disp = 0, vel = 1, acc = 2 };
+
+// What the user chose. isgn = 1: the file holds conjugated spectra (the input file asked for
+// the sign change). fcut > 0: zero-phase Butterworth low-pass of that corner (Hz) and order.
+// shift: every trace is delayed by this many seconds and its time axis starts at -shift, so
+// that times stay those of the source.
+struct Settings {
+  int isgn = 0;
+  double fcut = 0;
+  int order = 4;
+  double shift = 0;
+};
+
+// Rebuilds time histories on the grid dt = 2*pi/(2*NOM*dOM), 2*NOM samples over the record
+// length T = 2*pi/dOM. The spectrum at om = w + i*omi is that of the damped signal
+// s(t)*exp(-omi*t); negative frequencies are filled by Hermitian symmetry, the inverse
+// transform gives the damped signal, and exp(+omi*t) undoes the damping.
+class Rebuilder {
+ public:
+  Rebuilder(const Dxyz& d, const Settings& s);
+
+  int npts() const { return n_; }
+  double dt() const { return dt_; }
+  double b() const { return -set_.shift; }
+  // exp(-omi*T): the weight with which motion beyond the record wraps onto its start.
+  double wrap() const { return wrap_; }
+
+  // Time history of point p (1-based), component c (0 x, 1 y, 2 z), quantity q, into out.
+  // Displacement: the velocity spectrum divided by -i*om at the complex om (finite at zero
+  // frequency, so no drift). The periodic transform adds to every sample the wrapped final
+  // offset D*q/(1-q), q = exp(-omi*T); once the motion has settled the last sample holds
+  // D/(1-q), so q times the last sample is subtracted from the whole trace.
+  void trace(int p, int c, Qty q, std::vector<double>& out);
+
+ private:
+  const Dxyz& d_;
+  Settings set_;
+  int n_;
+  double dt_;
+  double wrap_;
+  Fft fft_;
+  std::vector<cplx> filt_;  // filter and shift factor per frequency number - 1
+  std::vector<cplx> work_;
+  std::vector<double> undamp_;  // dOM/(2*pi) * exp(omi*t_j)
+};
+
+// Returns, for a velocity trace, the largest |v| over the last twentieth of the record (at
+// least two samples) divided by `peak`; 0 when peak is 0.
+double endratio(const std::vector<double>& v, double peak);
+
+// Warnings of the settings that make the reconstruction unsound (empty when all is well).
+std::vector<std::string> chkset(const Dxyz& d, const Settings& s);
+
+}  // namespace rudav::timeh

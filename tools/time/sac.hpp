@@ -1,0 +1,32 @@
+// SAC binary files (header version 6, little-endian) of evenly sampled time series.
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace rudav::timeh {
+
+constexpr float kSacUndef = -12345.0f;
+
+// SAC's codes of the dependent variable.
+enum SacIdep { kIdisp = 6, kIvel = 7, kIacc = 8 };
+
+// The header fields this package fills; everything else is written undefined.
+struct SacTrace {
+  float delta = 0;
+  float b = 0;
+  int idep = 5;  // IUNKN
+  std::string kstnm, kcmpnm, kuser0, kevnm;
+  float cmpaz = kSacUndef, cmpinc = kSacUndef;
+  float user[3] = {kSacUndef, kSacUndef, kSacUndef};
+};
+
+// Writes one SAC file: the 632-byte header (delta, depmin, depmax, b, e, o = 0, depmen, cmpaz,
+// cmpinc, user0-2, reference time 1970-001 00:00:00.000 standing for time zero, npts,
+// nvhdr = 6, iftype = 1 (time series), idep, iztype = 11 (origin time), leven = 1, kstnm,
+// kevnm, kuser0, kcmpnm) and the samples as 32-bit floats. Throws
+// std::runtime_error when the file cannot be written.
+void wrsac(const std::filesystem::path& path, const SacTrace& t, std::span<const double> y);
+
+}  // namespace rudav::timeh

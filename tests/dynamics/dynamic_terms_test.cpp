@@ -116,8 +116,7 @@ std::string dump_run(Job& r, double ofreq, bool& stopped) {
   namespace fs = std::filesystem;
   build(r, half_space());
   poles(r, r.m->intg.crmin);
-  const fs::path dir = fs::temp_directory_path() / "rudav_dint_test";
-  fs::create_directories(dir);
+  const fs::path dir = testing::scratch("dint");
   std::istringstream in("0\n1\n100, 200, 700\n" + std::to_string(ofreq) + "\n0\n");
   io::RecordReader keys(in, "keyboard");
   stopped = false;
@@ -209,6 +208,26 @@ TEST(Hkqvwd, CapacitiesOfLayersPointsAndSubFaults) {
       EXPECT_EQ(r.chk.str(), c.message);
     }
   }
+}
+
+TEST(Hkqvwd, DynamicDistributionFollowsTheWavelength) {
+  // Wavelengths of 6.4 km down to 1.6 km against sub-faults of 800 m x 700 m: the dynamic rule
+  // takes 1 x 1, 1 x 1, 1 x 2 and 2 x 2 points where the fixed rule takes 2 x 2 throughout.
+  Job fixed, dyn;
+  run(fixed, half_space(), false, 0, 0);
+  run(dyn, half_space(), false, 0, 1);
+  EXPECT_LT(dyn.ws->nevd, fixed.ws->nevd * 3 / 4);
+  const std::string con = dyn.con.str();
+  // Three lines per dip row and frequency, for the first observation point only.
+  std::size_t n = 0;
+  for (std::size_t at = con.find("  Gauss Points per Sub-Fault along W ="); at != std::string::npos;
+       at = con.find("  Gauss Points per Sub-Fault along W =", at + 1))
+    ++n;
+  EXPECT_EQ(n, static_cast<std::size_t>(2 * dyn.m->freqf.NOM));
+  for (const char* line : {"  Gauss Points per Sub-Fault along W =     0.22 ->  1",
+                           "  Gauss Points per Sub-Fault along L =     0.75 ->  2",
+                           "  Gauss Points per Sub-Fault along W =     0.88 ->  2"})
+    EXPECT_NE(con.find(line), std::string::npos) << line;
 }
 
 TEST(Hkqvwd, RefusesAnUnknownIntegrandCombination) {

@@ -1,4 +1,4 @@
-// The bundled example through the whole program with the dynamic terms on.
+// The bundled example through the whole program with the static and dynamic terms on.
 #include <gtest/gtest.h>
 
 #include <complex>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/run.hpp"
+#include "dynamics/scenario.hpp"
 
 namespace rudav {
 namespace {
@@ -21,15 +22,13 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-TEST(ExampleRun, HalfSpaceExampleWithTheDynamicTerms) {
+TEST(ExampleRun, HalfSpaceExampleWithBothStages) {
   const fs::path example = fs::path(RUDAV_FIXTURES) / ".." / "examples" / "halfspace";
-  const fs::path dir = fs::temp_directory_path() / "rudav_example_dynamic";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = testing::scratch("example_run");
   for (const auto& e : fs::directory_iterator(example)) fs::copy(e.path(), dir);
-  // The input file, static terms skipped, dynamic terms with the regular integrand, no
-  // integrand output, fixed Gauss points.
-  std::istringstream keys("halfspace-in.csv\n1\n0\n0\n0\n0\n");
+  // The input file; static terms on (no integrand output, extended source, variable Gauss
+  // points); dynamic terms on (regular integrand, no integrand output, fixed Gauss points).
+  std::istringstream keys("halfspace-in.csv\n0\n0\n0\n0\n0\n0\n0\n0\n");
   std::ostringstream console, err;
   ASSERT_EQ(run(keys, console, dir, err), 0) << err.str();
   EXPECT_EQ(err.str().rfind("rudav: dynamic integrand evaluations = ", 0), 0u) << err.str();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "dynamics/scenario.hpp"
 
 namespace rudav {
 namespace {
@@ -39,11 +40,7 @@ struct Fixture {
     m->freqf.nom1 = 1;
     m->freqf.NOM = nf - 1;
     m->freqf.dOM = 0.5;
-    dir = fs::temp_directory_path() /
-          ("rudav_poles_" +
-           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testing::scratch("poles");
   }
   ~Fixture() { fs::remove_all(dir); }
 

@@ -2,6 +2,9 @@
 // frequencies, settings, observation points and the pole lists of a medium without Love modes.
 #pragma once
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -138,13 +141,23 @@ inline void build(Job& r, const Scene& s) {
   }
 }
 
+// A fresh scratch folder: tests of several build trees may run at once on one machine, so the
+// name carries the process id and the clock.
+inline std::filesystem::path scratch(const std::string& name) {
+  namespace fs = std::filesystem;
+  const auto t = std::chrono::steady_clock::now().time_since_epoch().count();
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("rudav_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(t));
+  fs::create_directories(dir);
+  return dir;
+}
+
 // Writes the four phase-velocity files of a medium whose only mode is the Rayleigh wave of
 // velocity cr at every frequency, and reads them with phsbrc.
 inline void poles(Job& r, double cr) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("rudav_dyn_poles_" + std::to_string(reinterpret_cast<std::uintptr_t>(&r)));
-  fs::create_directories(dir);
+  const fs::path dir = scratch("dyn_poles");
   std::ofstream mdl(dir / "mdl_dat"), mdr(dir / "mdr_dat"), pl(dir / "phsl1_dat"),
       pr(dir / "phsr1_dat");
   pr.precision(17);

@@ -92,8 +92,14 @@ TEST(ModesInput, RejectsWhatItCannotCompute) {
       EXPECT_EQ(con.str(), c.message + "\n");
     }
   }
+  // T/tmin = 8210.5 gives NOM = 8210, the largest grid; 8211.5 one frequency too many.
   std::ostringstream con;
-  EXPECT_THROW(readinp("t\nt\n0.001, 100000\nt\n0.01, 0.1\n", con), RunStop);  // NOM = 10000
+  EXPECT_EQ(readinp("t\nt\n0.5, 16421\nt\n1, 0.1\nt\nt\n1, 0, 1.\nt\n"
+                    "1, 2., 2000., 1, 0, 1000., 1, 0, 0.\n",
+                    con)
+                .freqf.NOM,
+            8210);
+  EXPECT_THROW(readinp("t\nt\n0.5, 16423\nt\n1, 0.1\n", con), RunStop);
   EXPECT_EQ(con.str(), " NOM+1 > MOM !!!!!!!!!!!!!\n");
 }
 

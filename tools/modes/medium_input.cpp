@@ -35,7 +35,7 @@ void mdinp(io::RecordReader& in, Log& log, ModeInput& inp) {
   const double t = inp.ntime.nt * d.dt;
   f.dOM = twopi / t;
   f.nom1 = 1;
-  const double nom = t / d.tmin;
+  const double nom = std::trunc(t / d.tmin);  // truncated first, then compared
   if (nom + 1 > kMaxFreqs) stop(log, io::Free{"NOM+1 > MOM !!!!!!!!!!!!!"});
   f.NOM = static_cast<int>(nom);
   in.header();

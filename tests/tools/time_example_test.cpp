@@ -161,8 +161,9 @@ TEST_P(TimeExample, FinalDisplacementsAreTheStaticOffsets) {
       // horizontal offsets come out 0.5 to 0.7% of it below the analytic ones).
       EXPECT_NEAR(u[k], factor * ok[p][k], 0.01 * umax)
           << c.name << " point " << p + 1 << " component " << k << " analytic " << ok[p][k];
-      if (c.half_rise >= 1.0 && std::fabs(ok[p][k]) > 0.5 * umax)  // the 2 s triangle's +10.6%
+      if (c.half_rise >= 1.0 && std::fabs(ok[p][k]) > 0.5 * umax) {  // the 2 s triangle: +10.6%
         EXPECT_GT(std::fabs(u[k] - ok[p][k]), 0.05 * umax);
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 #include "timerun.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -162,18 +163,29 @@ std::string pstem(int p) {
   return b;
 }
 
+// Appends a number in the given form to a text buffer.
+void put(std::string& b, double v, std::chars_format f, int prec) {
+  char t[40];
+  const auto r = std::to_chars(t, t + sizeof t, v, f, prec);
+  b.append(t, r.ptr);
+}
+
 // Writes the CSV table time, x, y, z of one point and quantity.
 void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const std::vector<double> (&tr)[3]) {
-  std::ofstream out(path, std::ios::trunc);
   const char* u = qunit[static_cast<int>(q)];
-  out << "time (s),x (" << u << "),y (" << u << "),z (" << u << ")\n";
-  char line[128];
+  std::string b = std::string("time (s),x (") + u + "),y (" + u + "),z (" + u + ")\n";
+  b.reserve(static_cast<size_t>(r.npts()) * 60 + 64);
   for (int j = 0; j < r.npts(); ++j) {
     const size_t i = static_cast<size_t>(j);
-    std::snprintf(line, sizeof line, "%.6f,%.8e,%.8e,%.8e\n", r.b() + j * r.dt(), tr[0][i],
-                  tr[1][i], tr[2][i]);
-    out << line;
+    put(b, r.b() + j * r.dt(), std::chars_format::fixed, 6);
+    for (int c = 0; c < 3; ++c) {
+      b += ',';
+      put(b, tr[c][i], std::chars_format::scientific, 8);
+    }
+    b += '\n';
   }
+  std::ofstream out(path, std::ios::trunc | std::ios::binary);
+  out.write(b.data(), static_cast<std::streamsize>(b.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
@@ -226,8 +238,7 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::vector<double> tr[3][3];
     std::vector<fs::path> csvs;
     for (int p = 1; p <= d.NOB; ++p) {
-      for (int q = 0; q < 3; ++q)
-        for (int c = 0; c < 3; ++c) r.trace(p, c, static_cast<Qty>(q), tr[q][c]);
+      r.all(p, tr);
       double peak[3] = {0, 0, 0};
       for (int c = 0; c < 3; ++c)
         for (double v : tr[1][c]) peak[c] = std::max(peak[c], std::fabs(v));

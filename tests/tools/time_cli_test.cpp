@@ -286,6 +286,31 @@ TEST(TimeCli, WarnsWhenTheVelocityHasNotDecayedByTheEndOfTheRecord) {
   EXPECT_NE(r.err.find("exp(-omi*T) = 0.04076"), std::string::npos) << r.err;
 }
 
+TEST(TimeCli, SettingsThatMakeTheTracesUnsoundAreReported) {
+  // A corner so low that omi reaches the filter's poles, an input data file of another run,
+  // and omi = 0 (the displacement's offset is lost).
+  struct Warn {
+    double omi;
+    std::vector<std::string> extra;
+    const char* what;
+  };
+  const fs::path dir = folder("warnings");
+  const Warn cases[] = {
+      {0.1, {"--lowpass", "0.02"}, "reaches the poles of the low-pass filter"},
+      {0.1, {"--input", kExample.string()}, "does not match the result file"},
+      {0.0, {}, "omi is not positive"},
+  };
+  for (const Warn& w : cases) {
+    const fs::path f = dir / "quendal.dxyz";
+    wrfile(f, test::synth(0.25, 75, w.omi, 1, expulse));
+    std::vector<std::string> args = {f.string(), "--out", (dir / "out").string(), "--no-plot"};
+    args.insert(args.end(), w.extra.begin(), w.extra.end());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find(w.what), std::string::npos) << r.err;
+  }
+}
+
 TEST(TimeCli, BadArgumentsAndFilesEndWithStatusOne) {
   const fs::path dir = folder("bad");
   std::ofstream(dir / "short.dxyz")

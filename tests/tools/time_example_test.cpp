@@ -70,6 +70,8 @@ TEST(TimeFiniteSource, RealFrequencySourceSpectrumScalesTheFinalOffset) {
 struct ExCase {
   const char* name;
   double half_rise;  // R1 = R2 of both windows, s
+  bool dynamic;      // the dynamic terms too (regular integrand)
+  double tol;        // of the largest offset
 };
 
 class TimeExample : public ::testing::TestWithParam<ExCase> {};
@@ -102,9 +104,10 @@ std::array<double, 3> okada_example(double x, double y) {
 
 TEST_P(TimeExample, FinalDisplacementsAreTheStaticOffsets) {
   // rudav runs the example (real rupture delays, two windows 0.5 s apart) with the static
-  // terms only; rudav-time rebuilds the displacement (low-pass 1 Hz, below the record's 2 Hz
-  // Nyquist frequency, and a shift of 5 s for the filter's precursor), whose last sample is
-  // compared with the analytic dislocation times the finite-duration factor of the triangle.
+  // terms only (and once with both); rudav-time rebuilds the displacement (low-pass 1 Hz, below the
+  // record's 2 Hz Nyquist frequency, and a shift of 5 s for the filter's precursor), whose last
+  // sample is compared with the analytic dislocation times the finite-duration factor of the
+  // triangle.
   const ExCase& c = GetParam();
   const fs::path rudav = fs::path(RUDAV_BINARY_DIR) / "rudav";
   if (!fs::exists(rudav)) GTEST_SKIP() << "the rudav program is not built";
@@ -130,8 +133,10 @@ TEST_P(TimeExample, FinalDisplacementsAreTheStaticOffsets) {
     std::ofstream(dir / "halfspace-in.csv") << t;
   }
   // Answers: the file; static terms computed; no integrand output; extended source; variable
-  // number of Gauss points; skip the dynamic terms.
-  std::ofstream(dir / "static.txt") << "halfspace-in.csv\n0\n0\n0\n0\n1\n";
+  // number of Gauss points; skip the dynamic terms or compute them (regular integrand, no
+  // integrand output, fixed Gauss points).
+  std::ofstream(dir / "static.txt") << (c.dynamic ? "halfspace-in.csv\n0\n0\n0\n0\n0\n0\n0\n0\n"
+                                                  : "halfspace-in.csv\n0\n0\n0\n0\n1\n");
   const std::string cmd =
       "cd '" + dir.string() + "' && '" + rudav.string() + "' < static.txt > console.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -157,9 +162,10 @@ TEST_P(TimeExample, FinalDisplacementsAreTheStaticOffsets) {
     double t, u[3];
     ASSERT_EQ(std::sscanf(last.c_str(), "%lf,%lf,%lf,%lf", &t, &u[0], &u[1], &u[2]), 4);
     for (int k = 0; k < 3; ++k) {
-      // 1% of the largest offset: the static terms' own accuracy on this fault (the
-      // horizontal offsets come out 0.5 to 0.7% of it below the analytic ones).
-      EXPECT_NEAR(u[k], factor * ok[p][k], 0.01 * umax)
+      // Static terms only: 1% of the largest offset, their own accuracy on this fault (the
+      // horizontal offsets come out 0.5 to 0.7% of it below the analytic ones). With the
+      // dynamic terms the end of the record is 1 to 2% of it above.
+      EXPECT_NEAR(u[k], factor * ok[p][k], c.tol * umax)
           << c.name << " point " << p + 1 << " component " << k << " analytic " << ok[p][k];
       if (c.half_rise >= 1.0 && std::fabs(ok[p][k]) > 0.5 * umax) {  // the 2 s triangle: +10.6%
         EXPECT_GT(std::fabs(u[k] - ok[p][k]), 0.05 * umax);
@@ -169,8 +175,10 @@ TEST_P(TimeExample, FinalDisplacementsAreTheStaticOffsets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, TimeExample,
-                         ::testing::Values(ExCase{"near_impulsive", 0.01}, ExCase{"bundled", 0.25},
-                                           ExCase{"triangle_2s", 1.0}),
+                         ::testing::Values(ExCase{"near_impulsive", 0.01, false, 0.01},
+                                           ExCase{"bundled", 0.25, false, 0.01},
+                                           ExCase{"triangle_2s", 1.0, false, 0.01},
+                                           ExCase{"bundled_dynamic", 0.25, true, 0.025}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace

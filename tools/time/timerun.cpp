@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 
@@ -231,7 +232,7 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (const auto& w : chkset(d, o.set)) err << "rudav-time: warning: " << w << "\n";
     fs::create_directories(o.outdir);
     Rebuilder r(d, o.set);
-    const double T = 2.0 * 3.14159265358979323846 / d.dOM;
+    const double T = 2.0 * std::numbers::pi / d.dOM;
     out << "rudav-time: " << d.NOB << " points, " << r.npts() << " samples of " << r.dt()
         << " s (record " << T << " s), omi " << d.omi << " rad/s, isgn " << o.set.isgn << "\n";
     out << "point, final displacement x, y, z (m), peak velocity x, y, z (m/s)\n";

@@ -219,6 +219,26 @@ TEST(StaticLayered, IdenticalLayersReproduceTheHalfSpace) {
       EXPECT_NEAR(l.u(i)[static_cast<std::size_t>(k)], h.u(i)[static_cast<std::size_t>(k)],
                   1e-6 * big)
           << "point " << i << " component " << k;
+  // Layers that differ from the half-space by 10 % and then 1 % in their velocities: the
+  // difference from the half-space shrinks in proportion.
+  double diff[2] = {0, 0};
+  for (int j = 0; j < 2; ++j) {
+    const double e = j == 0 ? 0.1 : 0.01;
+    StaticRun c(20, 50, 120, 3000, 2, 1, 1000, 1000);
+    c.m->strc.NL = 3;
+    c.setlayer(1, 800, 3464 * (1 - e));
+    c.setlayer(2, 1900, 3464 * (1 + e));
+    c.setlayer(3, 0);
+    c.points(pts);
+    c.run();
+    for (int i = 1; i <= h.m->obs.NOB; ++i)
+      for (int k = 0; k < 3; ++k)
+        diff[j] = std::max(diff[j], std::fabs(c.u(i)[static_cast<std::size_t>(k)] -
+                                              h.u(i)[static_cast<std::size_t>(k)]));
+  }
+  EXPECT_GT(diff[0], 1e-3 * big);
+  EXPECT_LT(diff[1], 0.2 * diff[0]);
+  EXPECT_GT(diff[1], 0.05 * diff[0]);
 }
 
 TEST(StaticLayered, ContinuousAcrossAnInterface) {

@@ -104,7 +104,7 @@ TEST(ModesRayleigh, HalfSpaceGivesTheRayleighVelocity) {
       const std::vector<double> c = roots(s, Wave::rayleigh, om);
       ASSERT_EQ(c.size(), 1u);
       EXPECT_NEAR(c[0] / rcubic(y.vp, y.vs), 1.0, 1e-10);
-      EXPECT_NEAR(c[0] / frhf(y.vp, y.vs), 1.0, 1e-6);
+      EXPECT_NEAR(c[0] / frhf(y.vp, y.vs), 1.0, 1e-8);
       EXPECT_TRUE(roots(s, Wave::love, om).empty());
     }
   }

@@ -62,12 +62,17 @@ bool have(const std::string& cmd) {
   return shell("command -v " + cmd + " >/dev/null 2>&1 && echo yes", t) == 0 && t == "yes\n";
 }
 
-std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+std::string python() {
+  return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
 
 // Pulses of the example's sampling (dOM = 2*pi/32, NOM = 64, omi = 0.1, three points).
-Pulse expulse(int p, int c) { return Pulse{0.01 * (c + 1) / p, 3.0 + p + c, 0.4}; }
+Pulse expulse(int p, int c) {
+  return Pulse{0.01 * (c + 1) / p, 3.0 + p + c, 0.4};
+}
 
-const fs::path kExample = fs::path(RUDAV_FIXTURES) / ".." / "examples" / "halfspace" / "halfspace-in.csv";
+const fs::path kExample =
+    fs::path(RUDAV_FIXTURES) / ".." / "examples" / "halfspace" / "halfspace-in.csv";
 
 // The example's result file as the program writes it for isgn = 1 (conjugated spectra).
 fs::path exfile(const fs::path& dir) {
@@ -95,8 +100,8 @@ TEST(TimeCli, SacFilesReadBackByDebiansMiniSeedConverters) {
     GTEST_SKIP() << "Debian packages sac2mseed and mseed2sac are not installed";
   const fs::path dir = folder("sac_mseed");
   const fs::path file = exfile(dir);
-  const Outcome r = run({file.string(), "--input", kExample.string(), "--out", (dir / "out").string(),
-                     "--no-plot"});
+  const Outcome r = run(
+      {file.string(), "--input", kExample.string(), "--out", (dir / "out").string(), "--no-plot"});
   ASSERT_EQ(r.rc, 0) << r.err;
   struct Pick {
     int p, c;
@@ -114,7 +119,8 @@ TEST(TimeCli, SacFilesReadBackByDebiansMiniSeedConverters) {
                     text),
               0)
         << text;
-    ASSERT_EQ(shell("cd '" + asc.string() + "' && mseed2sac -f 1 '" + ms.string() + "' 2>&1", text), 0)
+    ASSERT_EQ(shell("cd '" + asc.string() + "' && mseed2sac -f 1 '" + ms.string() + "' 2>&1", text),
+              0)
         << text;
     ASSERT_EQ(std::distance(fs::directory_iterator(asc), fs::directory_iterator()), 1);
     std::ifstream in(fs::directory_iterator(asc)->path());
@@ -150,8 +156,8 @@ TEST(TimeCli, SacHeaderReadByAnIndependentStructReader) {
   if (!have(python())) GTEST_SKIP() << "python3 is not installed";
   const fs::path dir = folder("sac_struct");
   const fs::path file = exfile(dir);
-  const Outcome r = run({file.string(), "--input", kExample.string(), "--out", (dir / "out").string(),
-                     "--no-plot", "--shift", "2"});
+  const Outcome r = run({file.string(), "--input", kExample.string(), "--out",
+                         (dir / "out").string(), "--no-plot", "--shift", "2"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const fs::path script = dir / "rdsac.py";
   std::ofstream(script) << R"(import struct, sys
@@ -185,7 +191,8 @@ print('y', ' '.join(repr(v) for v in y))
         << text;
     std::istringstream in(text);
     std::map<std::string, std::string> h;
-    for (std::string l; std::getline(in, l);) h[l.substr(0, l.find(' '))] = l.substr(l.find(' ') + 1);
+    for (std::string l; std::getline(in, l);)
+      h[l.substr(0, l.find(' '))] = l.substr(l.find(' ') + 1);
     EXPECT_EQ(h["delta"], "0.25");
     EXPECT_EQ(h["b"], "-2.0");
     EXPECT_EQ(h["e"], "29.75");
@@ -220,7 +227,8 @@ print('y', ' '.join(repr(v) for v in y))
 TEST(TimeCli, CsvTablesAndSummaryHoldTheFinalOffsets) {
   const fs::path dir = folder("csv");
   const fs::path file = exfile(dir);
-  const Outcome r = run({file.string(), "--isgn", "1", "--out", (dir / "out").string(), "--no-plot"});
+  const Outcome r =
+      run({file.string(), "--isgn", "1", "--out", (dir / "out").string(), "--no-plot"});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.err, "");
   std::ifstream csv(dir / "out" / "p002_disp.csv");
@@ -265,20 +273,48 @@ TEST(TimeCli, WarnsWhenTheVelocityHasNotDecayedByTheEndOfTheRecord) {
   auto pulse = [](int p, int c) { return Pulse{0.01 * (c + 1), p == 1 ? 8.0 : 31.0, 0.5}; };
   const fs::path dir = folder("wrap");
   wrfile(dir / "quendal.dxyz", test::synth(2 * std::numbers::pi / 32, 64, 0.1, 2, pulse));
-  const Outcome r = run({(dir / "quendal.dxyz").string(), "--out", (dir / "out").string(), "--no-plot"});
+  const Outcome r =
+      run({(dir / "quendal.dxyz").string(), "--out", (dir / "out").string(), "--no-plot"});
   ASSERT_EQ(r.rc, 0) << r.err;
   for (const char* comp : {"X", "Y", "Z"}) {
     EXPECT_EQ(r.err.find(std::string("point 1 ") + comp + ":"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(std::string("point 2 ") + comp + ": the velocity has not decayed by the end of the record"),
+    EXPECT_NE(r.err.find(std::string("point 2 ") + comp +
+                         ": the velocity has not decayed by the end of the record"),
               std::string::npos)
         << r.err;
   }
   EXPECT_NE(r.err.find("exp(-omi*T) = 0.04076"), std::string::npos) << r.err;
 }
 
+TEST(TimeCli, SettingsThatMakeTheTracesUnsoundAreReported) {
+  // A corner so low that omi reaches the filter's poles, an input data file of another run,
+  // and omi = 0 (the displacement's offset is lost).
+  struct Warn {
+    double omi;
+    std::vector<std::string> extra;
+    const char* what;
+  };
+  const fs::path dir = folder("warnings");
+  const Warn cases[] = {
+      {0.1, {"--lowpass", "0.02"}, "reaches the poles of the low-pass filter"},
+      {0.1, {"--input", kExample.string()}, "does not match the result file"},
+      {0.0, {}, "omi is not positive"},
+  };
+  for (const Warn& w : cases) {
+    const fs::path f = dir / "quendal.dxyz";
+    wrfile(f, test::synth(0.25, 75, w.omi, 1, expulse));
+    std::vector<std::string> args = {f.string(), "--out", (dir / "out").string(), "--no-plot"};
+    args.insert(args.end(), w.extra.begin(), w.extra.end());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.err.find(w.what), std::string::npos) << r.err;
+  }
+}
+
 TEST(TimeCli, BadArgumentsAndFilesEndWithStatusOne) {
   const fs::path dir = folder("bad");
-  std::ofstream(dir / "short.dxyz") << "   0.196350         1         2 0.1000000\n          1\n\n\n\n";
+  std::ofstream(dir / "short.dxyz")
+      << "   0.196350         1         2 0.1000000\n          1\n\n\n\n";
   struct Bad {
     std::vector<std::string> args;
     const char* what;

@@ -71,6 +71,27 @@ TEST(TimeRoundTrip, VelocityDisplacementAccelerationToOneMillionth) {
   }
 }
 
+TEST(TimeRoundTrip, PairedTransformsGiveTheSingleTraces) {
+  // The program rebuilds two traces per transform; each must equal its own transform.
+  Settings s;
+  s.fcut = 1.0;
+  s.shift = 2.0;
+  const Dxyz d = through_file(test::synth(0.25, 75, 0.1, 2, pulse), 16);
+  Rebuilder r(d, s);
+  std::vector<double> all[3][3], one;
+  r.all(2, all);
+  for (int q = 0; q < 3; ++q)
+    for (int c = 0; c < 3; ++c) {
+      r.trace(2, c, static_cast<Qty>(q), one);
+      double peak = 0, err = 0;
+      for (size_t j = 0; j < one.size(); ++j) {
+        peak = std::max(peak, std::fabs(one[j]));
+        err = std::max(err, std::fabs(all[q][c][j] - one[j]));
+      }
+      EXPECT_LT(err, 1e-12 * peak) << "quantity " << q << " component " << c;
+    }
+}
+
 TEST(TimeRoundTrip, UndampingAndOffsetCorrectionAreNeeded) {
   // Without exp(+omi*t) the histories are off by far more than the tolerance; and the
   // displacement's last sample would hold D/(1-q) without the wrap-around correction.
@@ -144,7 +165,8 @@ TEST(TimeRoundTrip, ZeroPhaseLowPassEqualsTheRealFrequencyFilter) {
         for (int k = 0; k * dw < 40.0; ++k) {
           const double w = k * dw;
           const double h = 1 / (1 + std::pow(w / wc, 2 * order));
-          sum += (k == 0 ? 1.0 : 2.0) * (g.spectrum(cplx{w, 0}) * h * std::exp(cplx{0, -w * t})).real();
+          sum += (k == 0 ? 1.0 : 2.0) *
+                 (g.spectrum(cplx{w, 0}) * h * std::exp(cplx{0, -w * t})).real();
         }
         const double ref = sum * dw / (2 * std::numbers::pi);
         worst = std::max(worst, std::fabs(y[j] - ref));

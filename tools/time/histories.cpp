@@ -43,31 +43,74 @@ Rebuilder::Rebuilder(const Dxyz& d, const Settings& s)
     undamp_[static_cast<size_t>(j)] = d.dOM / (2.0 * std::numbers::pi) * std::exp(d.omi * j * dt_);
 }
 
-void Rebuilder::trace(int p, int c, Qty q, std::vector<double>& out) {
-  // Spectrum of the quantity, Hermitian fill, inverse transform, undamping, offset removal.
-  const int nom = d_.NOM;
-  for (int k = 0; k <= nom; ++k) {
-    cplx s = d_.at(c, k + 1, p);
-    if (set_.isgn == 1) s = std::conj(s);
-    const cplx miom{d_.omi, -k * d_.dOM};  // -i*om
-    if (q == Qty::disp) {
-      s = (k == 0 && d_.omi <= 0) ? cplx{} : cdiv(s, miom);
-    } else if (q == Qty::acc) {
-      s *= miom;
-    }
-    work_[static_cast<size_t>(k)] = s * filt_[static_cast<size_t>(k)];
+cplx Rebuilder::qspec(int p, int c, Qty q, int k) const {
+  // Spectrum of the quantity at frequency number k+1, filtered and shifted.
+  cplx s = d_.at(c, k + 1, p);
+  if (set_.isgn == 1) s = std::conj(s);
+  const cplx miom{d_.omi, -k * d_.dOM};  // -i*om
+  if (q == Qty::disp) {
+    s = (k == 0 && d_.omi <= 0) ? cplx{} : cdiv(s, miom);
+  } else if (q == Qty::acc) {
+    s *= miom;
   }
-  for (int k = 1; k < nom; ++k)
-    work_[static_cast<size_t>(n_ - k)] = std::conj(work_[static_cast<size_t>(k)]);
-  fft_.transform(work_, -1);
+  s *= filt_[static_cast<size_t>(k)];
+  // The Nyquist term of a real series is real (its imaginary part would not reach the trace).
+  return k == d_.NOM ? cplx{s.real(), 0.0} : s;
+}
+
+void Rebuilder::finish(Qty q, int part, std::vector<double>& out) const {
+  // Undamps the real (part 0) or imaginary (part 1) output and removes the wrapped offset.
   out.resize(static_cast<size_t>(n_));
-  for (int j = 0; j < n_; ++j)
+  for (int j = 0; j < n_; ++j) {
+    const cplx w = work_[static_cast<size_t>(j)];
     out[static_cast<size_t>(j)] =
-        work_[static_cast<size_t>(j)].real() * undamp_[static_cast<size_t>(j)];
+        (part == 0 ? w.real() : w.imag()) * undamp_[static_cast<size_t>(j)];
+  }
   if (q == Qty::disp && d_.omi > 0) {
     const double off = wrap_ * out.back();
     for (double& x : out) x -= off;
   }
+}
+
+void Rebuilder::pair(int p, int c1, Qty q1, int c2, Qty q2, std::vector<double>& o1,
+                     std::vector<double>& o2) {
+  // Two real traces in one transform: X = A + i*B with both Hermitian-filled, so the output's
+  // real part is trace A and its imaginary part trace B.
+  const cplx i{0.0, 1.0};
+  const int nom = d_.NOM;
+  for (int k = 0; k <= nom; ++k) {
+    const cplx a = qspec(p, c1, q1, k), b = qspec(p, c2, q2, k);
+    work_[static_cast<size_t>(k)] = a + i * b;
+    if (k > 0 && k < nom) work_[static_cast<size_t>(n_ - k)] = std::conj(a) + i * std::conj(b);
+  }
+  fft_.transform(work_, -1);
+  finish(q1, 0, o1);
+  finish(q2, 1, o2);
+}
+
+void Rebuilder::trace(int p, int c, Qty q, std::vector<double>& out) {
+  // Spectrum of the quantity, Hermitian fill, inverse transform, undamping, offset removal.
+  const int nom = d_.NOM;
+  for (int k = 0; k <= nom; ++k) work_[static_cast<size_t>(k)] = qspec(p, c, q, k);
+  for (int k = 1; k < nom; ++k)
+    work_[static_cast<size_t>(n_ - k)] = std::conj(work_[static_cast<size_t>(k)]);
+  fft_.transform(work_, -1);
+  finish(q, 0, out);
+}
+
+void Rebuilder::all(int p, std::vector<double> (&out)[3][3]) {
+  // The nine traces of a point (quantity by component) in five transforms.
+  int left = -1;
+  for (int n = 0; n < 9; ++n) {
+    if (left < 0) {
+      left = n;
+      continue;
+    }
+    pair(p, left % 3, static_cast<Qty>(left / 3), n % 3, static_cast<Qty>(n / 3),
+         out[left / 3][left % 3], out[n / 3][n % 3]);
+    left = -1;
+  }
+  if (left >= 0) trace(p, left % 3, static_cast<Qty>(left / 3), out[left / 3][left % 3]);
 }
 
 double endratio(const std::vector<double>& v, double peak) {
@@ -78,6 +121,15 @@ double endratio(const std::vector<double>& v, double peak) {
   double e = 0;
   for (size_t i = from; i < v.size(); ++i) e = std::max(e, std::fabs(v[i]));
   return e / peak;
+}
+
+double endspread(const std::vector<double>& d, double peak) {
+  // Range of the last twentieth of the trace, relative to peak.
+  if (peak <= 0 || d.empty()) return 0;
+  const size_t m = std::max<size_t>(2, d.size() / 20);
+  const size_t from = d.size() > m ? d.size() - m : 0;
+  const auto [lo, hi] = std::minmax_element(d.begin() + static_cast<long>(from), d.end());
+  return (*hi - *lo) / peak;
 }
 
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s) {

@@ -43,8 +43,14 @@ class Rebuilder {
   // offset D*q/(1-q), q = exp(-omi*T); once the motion has settled the last sample holds
   // D/(1-q), so q times the last sample is subtracted from the whole trace.
   void trace(int p, int c, Qty q, std::vector<double>& out);
+  // All nine traces of point p, out[quantity][component], two per transform.
+  void all(int p, std::vector<double> (&out)[3][3]);
 
  private:
+  cplx qspec(int p, int c, Qty q, int k) const;
+  void finish(Qty q, int part, std::vector<double>& out) const;
+  void pair(int p, int c1, Qty q1, int c2, Qty q2, std::vector<double>& o1,
+            std::vector<double>& o2);
   const Dxyz& d_;
   Settings set_;
   int n_;
@@ -59,6 +65,10 @@ class Rebuilder {
 // Returns, for a velocity trace, the largest |v| over the last twentieth of the record (at
 // least two samples) divided by `peak`; 0 when peak is 0.
 double endratio(const std::vector<double>& v, double peak);
+
+// Returns, for a displacement trace, max - min over the last twentieth of the record (at least
+// two samples) divided by `peak`; 0 when peak is 0. A settled offset gives about 0.
+double endspread(const std::vector<double>& d, double peak);
 
 // Warnings of the settings that make the reconstruction unsound (empty when all is well).
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s);

@@ -2,12 +2,14 @@
 #include "timerun.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <ostream>
 #include <sstream>
 
@@ -162,18 +164,29 @@ std::string pstem(int p) {
   return b;
 }
 
+// Appends a number in the given form to a text buffer.
+void put(std::string& b, double v, std::chars_format f, int prec) {
+  char t[40];
+  const auto r = std::to_chars(t, t + sizeof t, v, f, prec);
+  b.append(t, r.ptr);
+}
+
 // Writes the CSV table time, x, y, z of one point and quantity.
 void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const std::vector<double> (&tr)[3]) {
-  std::ofstream out(path, std::ios::trunc);
   const char* u = qunit[static_cast<int>(q)];
-  out << "time (s),x (" << u << "),y (" << u << "),z (" << u << ")\n";
-  char line[128];
+  std::string b = std::string("time (s),x (") + u + "),y (" + u + "),z (" + u + ")\n";
+  b.reserve(static_cast<size_t>(r.npts()) * 60 + 64);
   for (int j = 0; j < r.npts(); ++j) {
     const size_t i = static_cast<size_t>(j);
-    std::snprintf(line, sizeof line, "%.6f,%.8e,%.8e,%.8e\n", r.b() + j * r.dt(), tr[0][i],
-                  tr[1][i], tr[2][i]);
-    out << line;
+    put(b, r.b() + j * r.dt(), std::chars_format::fixed, 6);
+    for (int c = 0; c < 3; ++c) {
+      b += ',';
+      put(b, tr[c][i], std::chars_format::scientific, 8);
+    }
+    b += '\n';
   }
+  std::ofstream out(path, std::ios::trunc | std::ios::binary);
+  out.write(b.data(), static_cast<std::streamsize>(b.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
@@ -219,15 +232,14 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (const auto& w : chkset(d, o.set)) err << "rudav-time: warning: " << w << "\n";
     fs::create_directories(o.outdir);
     Rebuilder r(d, o.set);
-    const double T = 2.0 * 3.14159265358979323846 / d.dOM;
+    const double T = 2.0 * std::numbers::pi / d.dOM;
     out << "rudav-time: " << d.NOB << " points, " << r.npts() << " samples of " << r.dt()
         << " s (record " << T << " s), omi " << d.omi << " rad/s, isgn " << o.set.isgn << "\n";
     out << "point, final displacement x, y, z (m), peak velocity x, y, z (m/s)\n";
     std::vector<double> tr[3][3];
     std::vector<fs::path> csvs;
     for (int p = 1; p <= d.NOB; ++p) {
-      for (int q = 0; q < 3; ++q)
-        for (int c = 0; c < 3; ++c) r.trace(p, c, static_cast<Qty>(q), tr[q][c]);
+      r.all(p, tr);
       double peak[3] = {0, 0, 0};
       for (int c = 0; c < 3; ++c)
         for (double v : tr[1][c]) peak[c] = std::max(peak[c], std::fabs(v));
@@ -239,7 +251,22 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
               << ": the velocity has not decayed by the end of the record (" << 100.0 * ratio
               << "% of the point's peak in its last twentieth); motion past the record wraps "
                  "onto its start with weight exp(-omi*T) = "
-              << r.wrap() << ": lengthen the record or raise omi\n";
+              << r.wrap()
+              << ": lengthen the record or raise omi (ringing of spectra cut at the Nyquist "
+                 "frequency also shows here: then use --lowpass)\n";
+      }
+      double dpeak = 0;
+      for (int c = 0; c < 3; ++c)
+        for (double v : tr[0][c]) dpeak = std::max(dpeak, std::fabs(v));
+      for (int c = 0; c < 3; ++c) {
+        const double spread = endspread(tr[0][c], dpeak);
+        if (spread > 0.01)
+          err << "rudav-time: warning: point " << p << " " << cupper[c]
+              << ": the displacement has not settled by the end of the record (it varies by "
+              << 100.0 * spread
+              << "% of the point's peak over its last twentieth): its final offset and the "
+                 "removal of the wrapped offset are uncertain; spectra that are not small at "
+                 "the Nyquist frequency ring: use --lowpass (with --shift for its precursor)\n";
       }
       char line[200];
       std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p,

@@ -71,7 +71,7 @@ void expect_same_lines(const std::string& got, const std::string& want) {
 // reviewed (the result holds zeros: neither the static nor the dynamic terms are computed).
 TEST(Scenario, HalfSpaceExampleSkippingBothTerms) {
   Outcome o;
-  run_in(o, example_files(), slurp(kExample / "answers.txt"));
+  run_in(o, example_files(), "halfspace-in.csv\n1\n1\n");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
   std::string console = slurp(kExpected / "console.txt");

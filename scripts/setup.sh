@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when they are missing (run as root or via sudo).
+# Installs the Debian packages the build, the examples and the tests need, when they are missing
+# (run as root or through sudo): the compiler and CMake, GoogleTest, matplotlib for the
+# time-history pictures, and the SAC/miniSEED converters the SAC files are checked with.
 set -euo pipefail
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+/usr/bin/python3 -c 'import matplotlib' >/dev/null 2>&1 || need+=(python3-matplotlib)
+command -v sac2mseed >/dev/null 2>&1 || need+=(sac2mseed)
+command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)
 if [ "${#need[@]}" -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${need[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${need[@]}"
 fi

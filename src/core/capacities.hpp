@@ -3,17 +3,17 @@
 
 namespace rudav {
 
-inline constexpr int kMaxLayers = 20;          // layers including the half-space
-inline constexpr int kMaxInterfaces = 21;      // interfaces 0..20 (0 = free surface)
-inline constexpr int kMaxPoints = 91;          // observation points (mob)
-inline constexpr int kMaxFreqs = 8211;         // frequency numbers NOM+1 (mom)
-inline constexpr int kMaxSubFaults = 7023;     // sub-faults NF
-inline constexpr int kMaxWindows = 91;         // time windows ntw
-inline constexpr int kMaxGauss = 6;            // Gauss points per direction
-inline constexpr int kMaxModeIndex = 201;      // mode velocities of indices 0..201 per frequency
-inline constexpr int kMaxPoles = 200;          // poles and branch points per frequency
-inline constexpr int kMaxWavenumbers = 9913;   // wavenumber grid points
-inline constexpr int kMaxSpectrum = 32770;     // spectrum table and Nakamura-Miyatake samples
-inline constexpr int kMaxSlipSamples = 8211;   // ramp and Yoffe sample tables
+inline constexpr int kMaxLayers = 20;         // layers including the half-space
+inline constexpr int kMaxInterfaces = 21;     // interfaces 0..20 (0 = free surface)
+inline constexpr int kMaxPoints = 91;         // observation points (mob)
+inline constexpr int kMaxFreqs = 8211;        // frequency numbers NOM+1 (mom)
+inline constexpr int kMaxSubFaults = 7023;    // sub-faults NF
+inline constexpr int kMaxWindows = 91;        // time windows ntw
+inline constexpr int kMaxGauss = 6;           // Gauss points per direction
+inline constexpr int kMaxModeIndex = 201;     // mode velocities of indices 0..201 per frequency
+inline constexpr int kMaxPoles = 200;         // poles and branch points per frequency
+inline constexpr int kMaxWavenumbers = 9913;  // wavenumber grid points
+inline constexpr int kMaxSpectrum = 32770;    // spectrum table and Nakamura-Miyatake samples
+inline constexpr int kMaxSlipSamples = 8211;  // ramp and Yoffe sample tables
 
 }  // namespace rudav

@@ -9,8 +9,8 @@ namespace rudav {
 // Phase velocities of the poles and branch points of every frequency.
 struct Pole {
   Pole() : CS(kMaxFreqs, kMaxPoles + 1) {}
-  Mat1<double> CS;               // CS(io, 1..NW(io)): ascending phase velocities, m/s
-  Vec1<int, kMaxFreqs> NW;       // number of entries for each frequency
+  Mat1<double> CS;          // CS(io, 1..NW(io)): ascending phase velocities, m/s
+  Vec1<int, kMaxFreqs> NW;  // number of entries for each frequency
 };
 
 }  // namespace rudav

@@ -64,22 +64,25 @@ struct Iflt {
 
 // The fault. Sub-fault j = (row-1)*NSTR + column, row 1 the deepest; window i = 1..ntw.
 struct Flt {
-  Flt() : rak(kMaxSubFaults, kMaxWindows), FD(kMaxSubFaults, kMaxWindows), RT(2, kMaxWindows),
-          smom(kMaxSubFaults, kMaxWindows) {}
-  double strike = 0;    // strike angle, rad, measured from x towards y
-  double dip = 0;       // dip angle, rad
-  Mat1<double> rak;     // rake of sub-fault j in window i, rad
-  double slen = 0;      // sub-fault length along strike, m
-  double dwid = 0;      // sub-fault width along dip, m
-  double Vr = 0;        // rupture velocity, m/s
-  Mat1<double> FD;      // slip of sub-fault j in window i, m
-  Mat1<double> RT;      // half rise-times 1 and 2 of each window, s
-  double dtw = 0;       // interval between time windows, s
-  double xorg = 0;      // fault origin (end of the deepest edge where strike starts), m
+  Flt()
+      : rak(kMaxSubFaults, kMaxWindows),
+        FD(kMaxSubFaults, kMaxWindows),
+        RT(2, kMaxWindows),
+        smom(kMaxSubFaults, kMaxWindows) {}
+  double strike = 0;  // strike angle, rad, measured from x towards y
+  double dip = 0;     // dip angle, rad
+  Mat1<double> rak;   // rake of sub-fault j in window i, rad
+  double slen = 0;    // sub-fault length along strike, m
+  double dwid = 0;    // sub-fault width along dip, m
+  double Vr = 0;      // rupture velocity, m/s
+  Mat1<double> FD;    // slip of sub-fault j in window i, m
+  Mat1<double> RT;    // half rise-times 1 and 2 of each window, s
+  double dtw = 0;     // interval between time windows, s
+  double xorg = 0;    // fault origin (end of the deepest edge where strike starts), m
   double yorg = 0;
   double zorg = 0;
-  double tdelay = 0;    // delay added to every sub-fault's rupture delay, s
-  Mat1<double> smom;    // seismic moment of sub-fault j in window i, N m
+  double tdelay = 0;  // delay added to every sub-fault's rupture delay, s
+  Mat1<double> smom;  // seismic moment of sub-fault j in window i, N m
 };
 
 // The hypocentre, m.

@@ -11,8 +11,12 @@ namespace rudav {
 // table of source spectra (frequency number, time window) handed to the static-term driver.
 struct ResultTables {
   ResultTables()
-      : gxs(kMaxFreqs, kMaxPoints), gys(kMaxFreqs, kMaxPoints), gzs(kMaxFreqs, kMaxPoints),
-        gx(kMaxFreqs, kMaxPoints), gy(kMaxFreqs, kMaxPoints), gz(kMaxFreqs, kMaxPoints),
+      : gxs(kMaxFreqs, kMaxPoints),
+        gys(kMaxFreqs, kMaxPoints),
+        gzs(kMaxFreqs, kMaxPoints),
+        gx(kMaxFreqs, kMaxPoints),
+        gy(kMaxFreqs, kMaxPoints),
+        gz(kMaxFreqs, kMaxPoints),
         smos(kMaxFreqs, kMaxWindows) {}
   Mat1<cplx> gxs, gys, gzs;
   Mat1<cplx> gx, gy, gz;

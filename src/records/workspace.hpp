@@ -28,8 +28,8 @@ struct Workspace {
   Irange irange;
   Sinteg sinteg;
   StaticCounters counters;
-  int kflt = 0;  // number of the sub-fault being processed
-  int mw = 0;    // intervals of the refined first range of the current frequency
+  int kflt = 0;        // number of the sub-fault being processed
+  int mw = 0;          // intervals of the refined first range of the current frequency
   long long nevd = 0;  // dynamic integrand evaluations (Simpson stage and oscillatory tail)
 };
 

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
   try {
     return run(argc, argv);
   } catch (const rudav::RunStop&) {
-    return 0;
+    // The message is on the console and no file was written: a script must not go on to rudav.
+    return 1;
   } catch (const rudav::InputError& e) {
     std::cerr << "rudav-modes: " << e.what() << '\n';
     return 1;

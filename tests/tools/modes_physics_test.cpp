@@ -213,16 +213,19 @@ double detbc(const Strc& st, double om, double c) {
   return det;  // sign of the determinant: its zeros are where the sign flips
 }
 
-std::vector<double> bruteroots(const Strc& s, double om, double lo, double hi, int nscan) {
+// The sign changes of det(s, om, c) on nscan equal steps of [lo, hi], each bisected to the
+// last bit.
+using Det = double (*)(const Strc&, double, double);
+std::vector<double> bruteroots(Det det, const Strc& s, double om, double lo, double hi, int nscan) {
   std::vector<double> r;
-  double c0 = lo, f0 = detbc(s, om, c0);
+  double c0 = lo, f0 = det(s, om, c0);
   for (int i = 1; i <= nscan; ++i) {
-    const double c1 = lo + (hi - lo) * i / nscan, f1 = detbc(s, om, c1);
+    const double c1 = lo + (hi - lo) * i / nscan, f1 = det(s, om, c1);
     if (f0 != f1) {
       double a = c0, b = c1;
       for (int it = 0; it < 100; ++it) {
         const double m = 0.5 * (a + b);
-        (detbc(s, om, m) == f0 ? a : b) = m;
+        (det(s, om, m) == f0 ? a : b) = m;
       }
       r.push_back(0.5 * (a + b));
     }
@@ -256,7 +259,7 @@ TEST(ModesRayleigh, LayeredModelsAgreeWithTheBoundaryDeterminant) {
     const Strc s = medium(k.ls);
     const ModeBounds b = mdbnds(s);
     const std::vector<double> mine = roots(s, Wave::rayleigh, k.om);
-    const std::vector<double> ref = bruteroots(s, k.om, b.crlo, b.bhs * (1 - 1e-12), 20000);
+    const std::vector<double> ref = bruteroots(detbc, s, k.om, b.crlo, b.bhs * (1 - 1e-12), 20000);
     ASSERT_GE(ref.size(), 2u);  // the fundamental and at least the first higher mode
     ASSERT_EQ(mine.size(), ref.size());
     for (std::size_t m = 0; m < ref.size(); ++m) EXPECT_NEAR(mine[m] / ref[m], 1.0, 1e-9) << m;
@@ -318,23 +321,7 @@ TEST(ModesLove, LayeredModelsAgreeWithTheBoundaryDeterminant) {
   const ModeBounds b = mdbnds(s);
   for (double fhz : {0.3, 1.1, 2.1}) {
     const double om = 2 * kPi * fhz;
-    std::vector<double> ref;
-    const int nscan = 40000;
-    double c0 = b.bmin, f0 = detsh(s, om, c0);
-    for (int i = 1; i <= nscan; ++i) {
-      const double c1 = b.bmin + (b.bhs * (1 - 1e-12) - b.bmin) * i / nscan;
-      const double f1 = detsh(s, om, c1);
-      if (f0 != f1) {
-        double lo = c0, hi = c1;
-        for (int it = 0; it < 100; ++it) {
-          const double m = 0.5 * (lo + hi);
-          (detsh(s, om, m) == f0 ? lo : hi) = m;
-        }
-        ref.push_back(0.5 * (lo + hi));
-      }
-      c0 = c1;
-      f0 = f1;
-    }
+    const std::vector<double> ref = bruteroots(detsh, s, om, b.bmin, b.bhs * (1 - 1e-12), 40000);
     const std::vector<double> mine = roots(s, Wave::love, om);
     ASSERT_EQ(mine.size(), ref.size()) << fhz;
     for (std::size_t m = 0; m < ref.size(); ++m) EXPECT_NEAR(mine[m] / ref[m], 1.0, 1e-9) << m;

@@ -151,7 +151,7 @@ TEST(Gauss, ZeroClosestDistanceStopsWithAMessage) {
 TEST(Gauss, RowEdgesAndDepthCheck) {
   Fixture fx;
   Flt& f = fx.m->flt;
-  // The top row reaches the surface exactly: its top edge comes out just below 0.
+  // The top row reaches the surface exactly: its top edge comes out at a small positive depth.
   f.zorg = 2 * f.dwid * std::sin(f.dip);
   const RowEdges e = rowedgs(*fx.m, fx.log, 2);
   EXPECT_GT(e.zb, 0.0);

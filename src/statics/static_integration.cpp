@@ -27,11 +27,11 @@ struct Bw {
 };
 
 // SH and P-SV kernels at wavenumber k, with the depth derivatives formed from the tractions.
-void kernls(const Model& m, Workspace& ws, cplx om, cplx k, Kvals& v) {
+void kernls(const Model& m, Workspace& ws, Log& log, cplx om, cplx k, Kvals& v) {
   std::array<cplx, 2> vlx;
   Mat2 urx, urz;
-  rtshc(m, ws, om, k, vlx);
-  rtpsvc(m, ws, om, k, urx, urz);
+  rtshc(m, ws, log, om, k, vlx);
+  rtpsvc(m, ws, log, om, k, urx, urz);
   const cplx mu = ws.fcqvw.cmu, lam = ws.fcqvw.clam, l2m = lam + 2.0 * mu;
   v.ux1 = urx(1, 1);
   v.vl1 = vlx[0];
@@ -264,7 +264,7 @@ double vscale(const Model& m, const Workspace& ws) {
   return r < kNearVertical * dz ? dz : r;
 }
 
-void integs1(const Model& m, Workspace& ws, cplx om, double x, Qvw& f) {
+void integs1(const Model& m, Workspace& ws, Log& log, cplx om, double x, Qvw& f) {
   // Kernels at the real wavenumber k = x/scale with the Bessel weights J0(kr), J1(kr).
   const double r = ws.fcqvw.rhz;
   const double k = x / vscale(m, ws);
@@ -283,11 +283,11 @@ void integs1(const Model& m, Workspace& ws, cplx om, double x, Qvw& f) {
     b = {1.0, 0.0, 0.5, 0.5, 0.0, k / 2, 0.0, 0.0};
   }
   Kvals v;
-  kernls(m, ws, om, k, v);
+  kernls(m, ws, log, om, k, v);
   qvwval(v, b, f);
 }
 
-void integs2(const Model& m, Workspace& ws, cplx om, double wkr1, double w, Qvw& f) {
+void integs2(const Model& m, Workspace& ws, Log& log, cplx om, double wkr1, double w, Qvw& f) {
   // Upper path with i/2 H(1), lower path with the conjugate weights, summed.
   const double r = ws.fcqvw.rhz;
   const cplx xu(wkr1, w), ku = xu / r;
@@ -297,10 +297,10 @@ void integs2(const Model& m, Workspace& ws, cplx om, double wkr1, double w, Qvw&
   const cplx ih(0, 0.5), i(0, 1);
   const cplx h0 = ih * (j0 + i * y0), h1 = ih * (j1 + i * y1);
   Kvals v;
-  kernls(m, ws, om, ku, v);
+  kernls(m, ws, log, om, ku, v);
   qvwval(v, hankel(h0, h1, xu, ku, r), f);
   const cplx xl(wkr1, -w), kl = xl / r;
-  kernls(m, ws, om, kl, v);
+  kernls(m, ws, log, om, kl, v);
   Qvw fl;
   qvwval(v, hankel(std::conj(h0), std::conj(h1), xl, kl, r), fl);
   f.addmul(fl, 1.0);
@@ -314,7 +314,7 @@ void qvwrzs1(const Model& m, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostr
   const double r = vscale(m, ws);
   const bool axis = r != ws.fcqvw.rhz;
   int n = 0, iter = 0;
-  auto eval = [&](double x, Qvw& f) { integs1(m, ws, om, x, f); };
+  auto eval = [&](double x, Qvw& f) { integs1(m, ws, log, om, x, f); };
   const Family fam = ws.fcqvw.rhz == 0 ? &Qvw::wz : &Qvw::qz;
   const End e = adapt(eval, m.wvnums.wkr0, m.wvnums.wkr1, ns, r, axis, fam, g, dump, n, iter);
   ws.counters.xend = iter * m.wvnums.wkr1;
@@ -334,7 +334,7 @@ void qvwrzs2(const Model& m, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostr
   if (ns == 0) return;
   int n = 0, iter = 0;
   const double wkr1 = ws.counters.xend > 0 ? ws.counters.xend : m.wvnums.wkr1;
-  auto eval = [&](double w, Qvw& f) { integs2(m, ws, om, wkr1, w, f); };
+  auto eval = [&](double w, Qvw& f) { integs2(m, ws, log, om, wkr1, w, f); };
   const End e =
       adapt(eval, 0.0, m.wvnums.wki1, ns, ws.fcqvw.rhz, false, &Qvw::qz, g, dump, n, iter);
   if (e == End::Limit) log.chk(io::Free("iter > 20 !!"));

@@ -270,8 +270,12 @@ void rdintg(Model& m, Log& log, io::RecordReader& rd) {
   rd.header();
   rd.header();
   rd.read({w.wkr1, w.nint1}, "upper limit of the real-axis range of w*k and nint1");
+  require(w.wkr1 > 0, rd, "the upper limit wkr1 of the real-axis range must be positive");
+  require(w.nint1 >= 1, rd, "the number of points nint1 must be at least 1");
   rd.header();
   rd.read({w.wki1, w.nint2}, "extent of the imaginary-axis range of w*k and nint2");
+  require(w.wki1 > 0, rd, "the extent wki1 of the imaginary-axis range must be positive");
+  require(w.nint2 >= 1, rd, "the number of points nint2 must be at least 1");
   stsett(m, log);
   rd.header();
   rd.header();

@@ -344,6 +344,21 @@ TEST(StaticDriver, IntegrandOutputModeDumpsAndStops) {
   EXPECT_EQ(r.res->gxs(1, 2), cplx(0.0));
 }
 
+TEST(StaticDriver, IntegrandPointAboveTheSurfaceIsRefused) {
+  // The integrand point stands for a source point: above the surface it is an input error
+  // naming the answer's line, raised before any dump file is opened.
+  StaticRun r(0, 90, 0, 3000, 1, 1, 1000, 1000);
+  r.points({{500, 2000, 0}});
+  try {
+    r.run("1\n1\n300, 0, -0.5\n");
+    ADD_FAILURE() << "point above the surface accepted";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.file(), "keyboard");
+    EXPECT_EQ(e.line(), 3);
+  }
+  EXPECT_EQ(r.res->gxs(1, 1), cplx(0.0));
+}
+
 TEST(StaticDriver, CapacityChecksAndDialogue) {
   StaticRun r(0, 90, 0, 3000, 1, 1, 1000, 1000);
   r.points({{500, 2000, 0}});

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace rudav::io {
 namespace {
@@ -348,11 +348,6 @@ std::string fmt(std::string_view format, std::span<const FVal> values) {
 // Same as above for a braced list of values.
 std::string fmt(std::string_view format, std::initializer_list<FVal> values) {
   return fmt(format, std::span<const FVal>(values.begin(), values.size()));
-}
-
-// Turns a table of reals into format values.
-std::vector<FVal> fvals(std::span<const double> xs) {
-  return {xs.begin(), xs.end()};
 }
 
 }  // namespace rudav::io

@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace rudav::io {
 
@@ -33,8 +32,5 @@ struct FVal {
 // of the program and throws std::logic_error.
 std::string fmt(std::string_view format, std::span<const FVal> values);
 std::string fmt(std::string_view format, std::initializer_list<FVal> values = {});
-
-// Helpers for echoing whole tables through a repeating format, e.g. "(10E11.4)".
-std::vector<FVal> fvals(std::span<const double> xs);
 
 }  // namespace rudav::io

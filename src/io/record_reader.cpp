@@ -1,7 +1,6 @@
 // Free-form input records: lines, value separators, null values, slashes and value syntax.
 #include "io/record_reader.hpp"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -59,7 +58,6 @@ bool parse_real(std::string_view t, double& out) {
     while (p < t.size() && digit(t[p])) s += t[p++];
     if (p == first || p != t.size()) return false;
   }
-  errno = 0;
   const double v = std::strtod(s.c_str(), nullptr);
   if (std::isinf(v)) return false;
   out = v;
@@ -78,11 +76,15 @@ bool RecordReader::next_line(std::string& out) {
   return true;
 }
 
+// The error of a record that is missing at the end of the input, on the line it would take.
+InputError RecordReader::end_of_file(std::string_view what) const {
+  return InputError(name_, line_no_ + 1, "unexpected end of file: expected " + std::string(what));
+}
+
 // Consumes one line whatever it holds.
 void RecordReader::header(std::string_view what) {
   std::string ln;
-  if (!next_line(ln))
-    throw InputError(name_, line_no_ + 1, "unexpected end of file: expected " + std::string(what));
+  if (!next_line(ln)) throw end_of_file(what);
 }
 
 // Reads one record: values separated by commas and/or blanks (tabs count as blanks), taken
@@ -92,18 +94,15 @@ void RecordReader::header(std::string_view what) {
 // is ignored. Repeat forms such as 3*1.5 are not taken: they fail as malformed values. A
 // record of no fields consumes one line.
 void RecordReader::read(std::span<const Field> fields, std::string_view what) {
-  const auto eof = [&] {
-    return InputError(name_, line_no_ + 1, "unexpected end of file: expected " + std::string(what));
-  };
   std::string ln;
   if (fields.empty()) {
-    if (!next_line(ln)) throw eof();
+    if (!next_line(ln)) throw end_of_file(what);
     return;
   }
   size_t k = 0;           // next field
   bool after_sep = true;  // at the start, or a comma was the last thing seen
   while (k < fields.size()) {
-    if (!next_line(ln)) throw eof();
+    if (!next_line(ln)) throw end_of_file(what);
     size_t p = 0;
     while (k < fields.size()) {
       while (p < ln.size() && blank(ln[p])) ++p;
@@ -137,8 +136,7 @@ void RecordReader::store(const Field& f, std::string_view text, size_t n, std::s
 // Returns the next whole line (without its line end).
 std::string RecordReader::line(std::string_view what) {
   std::string ln;
-  if (!next_line(ln))
-    throw InputError(name_, line_no_ + 1, "unexpected end of file: expected " + std::string(what));
+  if (!next_line(ln)) throw end_of_file(what);
   return ln;
 }
 

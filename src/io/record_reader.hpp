@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/errors.hpp"
+
 namespace rudav::io {
 
 // A reference to one field of a record: an integer or a real variable of the caller.
@@ -48,6 +50,7 @@ class RecordReader {
 
  private:
   bool next_line(std::string& out);
+  InputError end_of_file(std::string_view what) const;
   void store(const Field& f, std::string_view text, size_t n, std::string_view what);
   std::istream* in_;
   std::string name_;

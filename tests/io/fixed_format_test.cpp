@@ -198,9 +198,9 @@ TEST(FixedFormat, MalformedFormatsAreProgramFaults) {
 }
 
 TEST(FixedFormat, LongTableThroughRepeatingFormat) {
-  std::vector<double> xs(25);
-  for (size_t k = 0; k < xs.size(); ++k) xs[k] = static_cast<double>(k);
-  const std::string s = fmt("(10F7.1)", fvals(xs));
+  std::vector<FVal> xs;
+  for (int k = 0; k < 25; ++k) xs.emplace_back(static_cast<double>(k));
+  const std::string s = fmt("(10F7.1)", xs);
   // 25 values in lines of 10: three lines, the last of five fields
   ASSERT_EQ(std::count(s.begin(), s.end(), '\n'), 2);
   EXPECT_EQ(s.substr(s.rfind('\n') + 1), "   20.0   21.0   22.0   23.0   24.0");

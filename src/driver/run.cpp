@@ -70,7 +70,7 @@ void clrtab(ResultTables& r) {
 
 // Tabulates the slip velocity function and its spectrum for the types 4 (smoothed ramp),
 // 5 (Nakamura-Miyatake) and 6 (regularized Yoffe); the tables go to the working directory.
-void tabulate_slip_function(Model& m, Workspace&, Log& log, io::RecordReader& keys) {
+void tabulate_slip_function(Model& m, Log& log, io::RecordReader& keys) {
   const TabOut out{""};
   switch (m.iflt.ISVFunc) {
     case 4:
@@ -85,23 +85,6 @@ void tabulate_slip_function(Model& m, Workspace&, Log& log, io::RecordReader& ke
     default:
       break;
   }
-}
-
-// Reads the poles and branch points of every frequency from the phase-velocity files.
-void read_poles(Model& m, Workspace& ws, Log& log) {
-  phsbrc(m, ws, log);
-}
-
-// Adds the static spectra into gxs, gys, gzs (hkqvws).
-void static_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys,
-                  ResultTables& r) {
-  hkqvws(m, ws, log, keys, r);
-}
-
-// Computes the totals gx, gy, gz, adding the static tables at the end.
-void dynamic_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys,
-                   ResultTables& r) {
-  hkqvwd(m, ws, log, keys, r);
 }
 
 // Asks one yes/no question (0 = no) on the console and reads the integer answer.
@@ -123,13 +106,13 @@ void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTab
   banner(log);
   clrtab(r);
   indat(m, ws, log, keys);
-  tabulate_slip_function(m, ws, log, keys);
-  read_poles(m, ws, log);
+  tabulate_slip_function(m, log, keys);
+  phsbrc(m, ws, log);  // the poles and branch points of every frequency
   const int iskips =
       askskp(log, keys, "Skip computation of static terms?",
              "  Enter 0 for NO  (Exact, but slow. Use for surface fault)",
              "  Enter 1 for YES (Fast, but approximate. Effective for burined fault)");
-  if (iskips == 0) static_terms(m, ws, log, keys, r);
+  if (iskips == 0) hkqvws(m, ws, log, keys, r);  // adds the static spectra into gxs, gys, gzs
   const int iskipd = askskp(log, keys, "Skip computation of dynamic terms?",
                             "  Enter 0 for NO  (Use for normal condition)",
                             "  Enter 1 for YES (Use, when output static terms only)");
@@ -138,7 +121,7 @@ void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTab
     r.gy = r.gys;
     r.gz = r.gzs;
   } else {
-    dynamic_terms(m, ws, log, keys, r);
+    hkqvwd(m, ws, log, keys, r);  // the totals gx, gy, gz: dynamic terms plus the static tables
   }
   otdat(m, r, std::filesystem::path("quendal.dxyz"));
   log.con("");

@@ -274,12 +274,10 @@ void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int
 void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& res) {
   // Capacity checks, dialogue, then the observation points one after the other.
   log.con("");
-  const int mob = kMaxPoints;
   if (m.strc.NL > kMaxLayers)
     capstop(log, " FROM HKQVWs:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
   if (m.obs.NOB > kMaxPoints)
     capstop(log, " FROM HKQVWs:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
-  if (m.obs.NOB > mob) capstop(log, " FROM HKQVWs:NOB>MOB !!!!!!!!!!", " NOB,NC=", m.obs.NOB, mob);
   if (m.iflt.NF > kMaxSubFaults)
     capstop(log, " FROM HKQVWs:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
   const Keys k = dialog(m, log, keys);

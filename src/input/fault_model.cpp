@@ -6,6 +6,7 @@
 #include "input/indat_parts.hpp"
 #include "input/random.hpp"
 #include "io/fixed_format.hpp"
+#include "medium/layer_lookup.hpp"
 
 namespace rudav {
 
@@ -100,8 +101,7 @@ void fltsum(const Model& m, Log& log, const FaultInput& in, double avg, double m
       io::fmt("('  Moment Magnitude =',F12.2,',  JMA Magnitude   =',F12.2)", {mw, mj}),
   };
   log.con("");
-  for (const std::string& s : t) log.con(s);
-  for (const std::string& s : t) log.chk(s);
+  for (const std::string& s : t) log.both(s);
   for (int i = 1; i <= n.ntw; ++i)
     log.both(io::fmt("('  Time Window=',I3,', Half Rise-Time 1 & 2 (s) =',2F10.3)",
                      {i, f.RT(1, i), f.RT(2, i)}));
@@ -177,14 +177,8 @@ int hyposf(const Model& m) {
   return jhyp;
 }
 
-int laydep(const Strc& s, double z) {
-  double top = 0;
-  for (int l = 1; l < s.NL; ++l) {
-    const double bottom = top + s.thk(l);
-    if (z >= top && z < bottom) return l;
-    top = bottom;
-  }
-  return s.NL;
+double rowdep(const Flt& f, int r) {
+  return f.zorg - (r - 0.5) * f.dwid * std::sin(f.dip);
 }
 
 void fltmdl(Model& m, Log& log, FaultInput& in, double pi2) {
@@ -193,8 +187,9 @@ void fltmdl(Model& m, Log& log, FaultInput& in, double pi2) {
   rndlay(m, jhyp, in);
   std::vector<double> mu(static_cast<std::size_t>(n.NDIP) + 1);
   for (int r = 1; r <= n.NDIP; ++r) {
-    const double zs = m.flt.zorg - (r - 0.5) * m.flt.dwid * std::sin(m.flt.dip);
-    const int l = laydep(m.strc, zs);
+    int l = 0;
+    double zl = 0;
+    layer_of(m.strc, rowdep(m.flt, r), l, zl);
     mu[r] = m.strc.ro(l) * m.strc.vs(l) * m.strc.vs(l);
   }
   double avg = 0;

@@ -132,7 +132,7 @@ void rdplace(Model& m, Log& log, io::RecordReader& rd, FaultInput& in, double pi
   rd.header();
   rd.read({f.xorg, f.yorg, f.zorg}, "fault origin x, y, z (m)");
   for (int r = 1; r <= m.iflt.NDIP; ++r) {
-    const double zs = f.zorg - (r - 0.5) * f.dwid * std::sin(f.dip);
+    const double zs = rowdep(f, r);
     require(zs >= 0, rd,
             "the centre of sub-fault row " + std::to_string(r) +
                 " lies above the free surface"

@@ -35,8 +35,8 @@ void sgnset(const Model& m, Log& log);
 void sfcntr(const Flt& f, int r, int c, double& x, double& y, double& z);
 // Number of the sub-fault whose centre is nearest the hypocentre (lower number on ties).
 int hyposf(const Model& m);
-// Layer holding depth z (an interface belongs to the layer below; the half-space below all).
-int laydep(const Strc& s, double z);
+// Depth of the centre of sub-fault row r (row 1 the deepest), m.
+double rowdep(const Flt& f, int r);
 // Fault and rupture model: delays, rigidities, slips or moments, magnitudes and their echoes.
 void fltmdl(Model& m, Log& log, FaultInput& in, double pi2);
 

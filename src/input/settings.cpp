@@ -20,14 +20,10 @@ void frqgrd(Model& m, Log& log, double pi2) {
   const long nom = q > 1e15 ? 1000000000000000L : static_cast<long>(q);
   log.chk(io::Free("FROM INDATA:"));
   log.chk("");
-  const std::string l1 = io::fmt("(/,' Num. of Time, Delta Time and Min. Period (s)=',I5,2F8.4)",
-                                 {m.ntime.nt, m.dtntsm.dt, m.dtntsm.tmin});
-  const std::string l2 = io::fmt("(' Num. of Omega, dOM, and Imag OM (rad/sec) =',I5,2F10.7)",
-                                 {nom, m.freqf.dOM, m.freqf.omi});
-  log.con(l1);
-  log.con(l2);
-  log.chk(l1);
-  log.chk(l2);
+  log.both(io::fmt("(/,' Num. of Time, Delta Time and Min. Period (s)=',I5,2F8.4)",
+                   {m.ntime.nt, m.dtntsm.dt, m.dtntsm.tmin}));
+  log.both(io::fmt("(' Num. of Omega, dOM, and Imag OM (rad/sec) =',I5,2F10.7)",
+                   {nom, m.freqf.dOM, m.freqf.omi}));
   if (nom + 1 > kMaxFreqs) {
     log.chk(io::Free(" NOM+1 > MOM !!!!!!!!!!!!!"));
     log.flush();

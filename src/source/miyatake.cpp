@@ -98,12 +98,8 @@ void miyatake(Model& m, Log& log, io::RecordReader& keys, const TabOut& out) {
   NMPar p;
   vslip(tm, rate, ntn, slip, td, vm, tr, ts, p, log);
 
-  const std::string l1 = (io::Free(" td,tb =") << td << p.tb).str();
-  const std::string l2 = (io::Free(" b,c,ar,eps =") << p.b << p.c << p.ar << p.eps).str();
-  log.con(l1);
-  log.con(l2);
-  log.chk(l1);
-  log.chk(l2);
+  log.both(io::Free(" td,tb =") << td << p.tb);
+  log.both(io::Free(" b,c,ar,eps =") << p.b << p.c << p.ar << p.eps);
 
   std::ofstream f =
       tab::open_table(out, "N&M_Slip.csv", "time(s),velocity,displacement,acceleration");
@@ -118,13 +114,9 @@ void miyatake(Model& m, Log& log, io::RecordReader& keys, const TabOut& out) {
 
   tab::spectrum(m, log, out, "Miyatake", "N&M_Amp.csv", g, rate, 2 * pi);
 
-  const std::string l3 = (io::Free(" Final Slip of N & M Slip Function=") << fin).str();
-  log.chk(l3);
-  log.con(l3);
+  log.both(io::Free(" Final Slip of N & M Slip Function=") << fin);
   if (fin < 0.9800000190734863) {  // 0.98 in single precision
-    const std::string l4 = io::Free(" Final Slip < 0.98 !!!!, Use Smaller dtN (s)").str();
-    log.chk(l4);
-    log.con(l4);
+    log.both(io::Free(" Final Slip < 0.98 !!!!, Use Smaller dtN (s)"));
     log.flush();
     keys.skip_line();  // waits for one line; its content is ignored, end of input goes on
   }

@@ -16,10 +16,9 @@ namespace rudav::tab {
 void header(Log& log, std::string_view name) {
   // The routine's title, first in the check file, then on the console.
   const std::string title = (io::Free("From SUBROUTINE ") << name << ":").str();
-  for (int k = 0; k < 2; ++k) log.chk("");
-  log.chk(title);
-  for (int k = 0; k < 2; ++k) log.con("");
-  log.con(title);
+  log.both("");
+  log.both("");
+  log.both(title);
 }
 
 Grid grid(const Model& m, Log& log, std::string_view label, bool console) {
@@ -40,9 +39,12 @@ Grid grid(const Model& m, Log& log, std::string_view label, bool console) {
       (io::Free(" dtN,ntN (") << label << ") =" << fdt << g.ntn).str(),
       (io::Free(" dt,nt   (original)            =") << dt << nt).str(),
       (io::Free(" nom,nomN                      =") << nom << g.nomn).str()};
-  for (const auto& s : lines) log.chk(s);
-  if (console)
-    for (const auto& s : lines) log.con(s);
+  for (const auto& s : lines) {
+    if (console)
+      log.both(s);
+    else
+      log.chk(s);
+  }
   return g;
 }
 

@@ -87,12 +87,8 @@ void yoffe(Model& m, Log& log, const TabOut& out) {
   const tab::Grid g = tab::grid(m, log, "Regularized Yoffe", false);
   log.chk(io::Free(" TauS and TauR (s) =") << s << r);
   if (2 * s > r) {
-    const std::string l1 = io::Free("2.d0*TauS < TauR, the STOP!").str();
-    const std::string l2 = (io::Free("TauS,2.d0*TauS,TauR=") << s << 2 * s << r).str();
-    log.con(l1);
-    log.con(l2);
-    log.chk(l1);
-    log.chk(l2);
+    log.both(io::Free("2.d0*TauS < TauR, the STOP!"));
+    log.both(io::Free("TauS,2.d0*TauS,TauR=") << s << 2 * s << r);
     log.flush();
     throw RunStop{};
   }

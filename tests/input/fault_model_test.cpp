@@ -92,19 +92,6 @@ TEST(FaultModel, RandomDelaysAroundTdelay) {
   for (int j = 1; j <= 6; ++j) EXPECT_EQ(c->rantime.trand(j), 1.5);
 }
 
-// Layer of a depth: an interface belongs to the layer below, the half-space takes the rest.
-TEST(FaultModel, LayerOfDepth) {
-  Strc s;
-  s.NL = 3;
-  s.thk(1) = 1000;
-  s.thk(2) = 1500;
-  const struct {
-    double z;
-    int l;
-  } cases[] = {{0, 1}, {999.999, 1}, {1000, 2}, {2499.9, 2}, {2500, 3}, {1e9, 3}};
-  for (const auto& c : cases) EXPECT_EQ(laydep(s, c.z), c.l) << c.z;
-}
-
 // A row centre on an interface takes the lower layer's rigidity for its moments.
 TEST(FaultModel, RowRigidityFromTheLayerOfItsCentre) {
   Deck d;

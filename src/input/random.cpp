@@ -1,3 +1,4 @@
+// The uniform random numbers of the random rupture delays.
 #include "input/random.hpp"
 
 namespace rudav {

@@ -1,3 +1,4 @@
+// Rayleigh function and Rayleigh velocity of a homogeneous half-space.
 #include "input/rayleigh.hpp"
 
 #include <cmath>

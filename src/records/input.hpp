@@ -58,7 +58,7 @@ struct Iflt {
   int ngauss = 0;   // Gauss points per direction on a sub-fault
   int NDIP = 0;     // sub-faults along dip
   int NSTR = 0;     // sub-faults along strike
-  int ISVFunc = 0;  // slip velocity function type 0..7
+  int ISVFunc = 0;  // slip velocity function type 0..6
   int ipat = 0;     // layout of the slip data: 1, 2 or 3
 };
 

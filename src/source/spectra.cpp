@@ -50,7 +50,7 @@ cplx svfs(const Model& m, int itw, int io, cplx w) {
       const double sig = t / 5, wr = w.real();
       return std::exp(-sig * sig * wr * wr / 2) * std::exp(i1 * w * (t / 2));
     }
-    default:  // tabulated (types 4 to 6; type 7 has no table and stays zero)
+    default:  // tabulated (types 4 to 6)
       return m.slipvel.svf(io);
   }
 }

@@ -12,7 +12,7 @@ namespace rudav {
 void mtens(const Flt& flt, int kflt, int itw, Ten3& en);
 
 // Spectrum S(w) of the unit-area slip velocity function of window itw at the angular frequency
-// w of frequency number io (S = 1 when Re(w) is exactly 0; types 4 and above read svf(io)).
+// w of frequency number io (S = 1 when Re(w) is exactly 0; types 4 to 6 read svf(io)).
 cplx svfs(const Model& m, int itw, int io, cplx w);
 
 // One window at one complex frequency (dynamic terms): the tensor en and the moment spectrum

@@ -223,11 +223,12 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ost
       layer_of(m.strc, zd, ws.soly.lsc, ws.soly.zsl);
       const int lsc = ws.soly.lsc;
       const double zz = zd - m.hypo.zhyp;
-      const cplx vpc = funcvpc(m, p.om, lsc), vsc = funcvsc(m, p.om, lsc);
+      const cplx vpc = cvp(m, ws.cvel, p.om, lsc), vsc = cvs(m, ws.cvel, p.om, lsc);
       const double sms = m.strc.ro(lsc) * m.strc.vs(lsc) * m.strc.vs(lsc);
       ws.fcqvw.cmu = m.strc.ro(lsc) * vsc * vsc;
       ws.fcqvw.clam = m.strc.ro(lsc) * vpc * vpc - 2.0 * ws.fcqvw.cmu;
       const double dd = gmap(xi, dah, dbh);
+      const KernelDepth kept(ws, zd);  // the kernels of this depth serve every point at it
       for (int ig = 1; ig <= ngausl; ++ig) {
         const double sg = gmap(gaux(ig, ngausl), sa, sb);
         double xf = 0, yf = 0;
@@ -253,6 +254,7 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   cudpsv(m, ws, log, om);
   cudsh0(m, ws, log, om0);
   cudpsv0(m, ws, log, om0);
+  kcreset(ws);
 }
 
 // Ends an integrand-output run: closes the dump and shows the first contribution.
@@ -298,6 +300,8 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, Res
     p.io = io;
     p.om = cplx((io - 1) * m.freqf.dOM, m.freqf.omi);
     wvgrid(m, ws, log, io, p.om);
+    setcvel(m, p.om, ws.cvel);
+    setcvel(m, cplx(0.0, m.freqf.omi), ws.cvel0);
     for (int iob = 1; iob <= m.obs.NOB; ++iob) {
       p.iob = iob;
       p.gx = p.gy = p.gz = 0.0;

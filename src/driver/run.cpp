@@ -1,9 +1,14 @@
 // The run driver: banner, input, the stages in their fixed order, the result file.
 #include "driver/run.hpp"
 
+#include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <string_view>
 
+#include "core/capacities.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
 #include "dynamics/dynamic_terms.hpp"
@@ -100,10 +105,25 @@ void static_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& key
   hkqvws(m, ws, log, keys, r);
 }
 
-// Computes the totals gx, gy, gz, adding the static tables at the end.
-void dynamic_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys,
-                   ResultTables& r) {
-  hkqvwd(m, ws, log, keys, r);
+// Computes the totals gx, gy, gz on `threads` threads, adding the static tables at the end.
+void dynamic_terms(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& r,
+                   int threads) {
+  hkqvwd(m, ws, log, keys, r, {}, threads);
+}
+
+// Threads of the dynamic terms' frequency loop: the environment variable RUDAV_THREADS, a whole
+// number from 1 to kMaxThreads, or 1 when it is not set; any other value is refused.
+int thread_count() {
+  const char* v = std::getenv("RUDAV_THREADS");
+  if (v == nullptr) return 1;
+  const std::string_view s(v);
+  int n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > kMaxThreads)
+    throw InputError("RUDAV_THREADS", 0,
+                     "the number of threads must be a whole number from 1 to " +
+                         std::to_string(kMaxThreads) + ", not \"" + std::string(s) + "\"");
+  return n;
 }
 
 // Asks one yes/no question (0 = no) on the console and reads the integer answer.
@@ -122,7 +142,7 @@ int askskp(Log& log, io::RecordReader& keys, const char* question, const char* n
 
 // The stages in their order, from the banner to the closing line.
 void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r,
-            std::ostream& err) {
+            std::ostream& err, int threads) {
   banner(log);
   clrtab(r);
   indat(m, ws, log, keys);
@@ -141,7 +161,7 @@ void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTab
     r.gy = r.gys;
     r.gz = r.gzs;
   } else {
-    dynamic_terms(m, ws, log, keys, r);
+    dynamic_terms(m, ws, log, keys, r, threads);
   }
   otdat(m, r, std::filesystem::path("quendal.dxyz"));
   log.con("");
@@ -153,6 +173,7 @@ void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTab
 int run(std::istream& keys_in, std::ostream& console, const std::filesystem::path& workdir,
         std::ostream& err) {
   try {
+    const int threads = thread_count();
     InDir in_dir(workdir);
     std::ofstream check("check-Mirox.csv", std::ios::trunc);
     if (!check) throw InputError("check-Mirox.csv", 0, "the check file cannot be created");
@@ -162,7 +183,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto ws = std::make_unique<Workspace>();
     auto results = std::make_unique<ResultTables>();
     try {
-      stages(log, keys, *model, *ws, *results, err);
+      stages(log, keys, *model, *ws, *results, err, threads);
     } catch (...) {
       log.flush();
       throw;

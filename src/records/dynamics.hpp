@@ -80,8 +80,9 @@ struct Kcache {
   Vec1<std::uint64_t, kSlots> fill;  // fill number of each slot
   Vec1<std::uint64_t, kSlots> used;  // when each slot was last chosen (0: empty)
   std::uint64_t tick = 0;            // last fill number or use time handed out
+  int most = kSlots;                 // slots the store may use (0: none, kernels computed)
   int width = 0;                     // entries per slot: NWN of the current frequency
-  int nslot = 0;                     // slots of that width that fit into the store
+  int nslot = 0;                     // slots of that width in use, at most `most`
   int cur = 0;                       // slot of the current depth point; 0: compute directly
 };
 

@@ -93,6 +93,7 @@ void integf_of(const PointKernels& pk, double wn, double rhz, FilonPoint& p, std
   // s/tan and c*tan; where tan(rk) is zero or not finite, the same products formed from the
   // amplitudes: the sine parts with cos(rk) in place of sin(rk) and the reverse.
   const double tn = std::tan(rk), ct = 1.0 / tn;
+  p.tn = tn;
   if (std::isfinite(tn) && std::isfinite(ct) && tn != 0.0) {
     for (auto fam : kFam)
       for (int j = 0; j < 3; ++j) {

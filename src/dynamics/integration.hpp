@@ -29,6 +29,7 @@ inline constexpr int kQz = 1, kWz = 4;
 // Filon's rule (formed from the amplitudes where tan(rhz*k) is zero or not finite).
 struct FilonPoint {
   Qvw s, c, sx, cx;
+  double tn = 0;  // tan(rhz*k) itself, for the convergence measures of the panel it starts
 };
 
 // The kernels of one grid point chosen by ws.otst.icomb (record PointKernels,

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <sstream>
 
 #include "medium/kernels_c.hpp"
 
@@ -35,10 +36,12 @@ void run(benchmark::State& state, cplx om) {
   fill(*m, *ws);
   std::array<cplx, 2> vlx{};
   Mat2 urx, urz;
+  std::ostringstream con, chk;
+  Log log(con, chk);
   double k = 0.001;
   for (auto _ : state) {
-    rtshc(*m, *ws, om, {k, 0.0}, vlx);
-    rtpsvc(*m, *ws, om, {k, 0.0}, urx, urz);
+    rtshc(*m, *ws, log, om, {k, 0.0}, vlx);
+    rtpsvc(*m, *ws, log, om, {k, 0.0}, urx, urz);
     benchmark::DoNotOptimize(vlx);
     benchmark::DoNotOptimize(urx);
     benchmark::DoNotOptimize(urz);

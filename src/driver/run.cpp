@@ -74,11 +74,9 @@ void clrtab(ResultTables& r) {
 }
 
 // Tabulates the slip velocity function and its spectrum for the types 4 (smoothed ramp),
-// 5 (Nakamura-Miyatake) and 6 (regularized Yoffe); the tables go to the working directory and
-// a finer grid off the computation's frequencies is reported on `warn`.
-void tabulate_slip_function(Model& m, Workspace&, Log& log, io::RecordReader& keys,
-                            std::ostream& warn) {
-  const TabOut out{"", &warn};
+// 5 (Nakamura-Miyatake) and 6 (regularized Yoffe); the tables go to the working directory.
+void tabulate_slip_function(Model& m, Workspace&, Log& log, io::RecordReader& keys) {
+  const TabOut out{""};
   switch (m.iflt.ISVFunc) {
     case 4:
       ramp(m, log, out);
@@ -142,11 +140,11 @@ int askskp(Log& log, io::RecordReader& keys, const char* question, const char* n
 
 // The stages in their order, from the banner to the closing line.
 void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r,
-            std::ostream& err, int threads) {
+            int threads) {
   banner(log);
   clrtab(r);
   indat(m, ws, log, keys);
-  tabulate_slip_function(m, ws, log, keys, err);
+  tabulate_slip_function(m, ws, log, keys);
   read_poles(m, ws, log);
   const int iskips =
       askskp(log, keys, "Skip computation of static terms?",
@@ -183,7 +181,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto ws = std::make_unique<Workspace>();
     auto results = std::make_unique<ResultTables>();
     try {
-      stages(log, keys, *model, *ws, *results, err, threads);
+      stages(log, keys, *model, *ws, *results, threads);
     } catch (...) {
       log.flush();
       throw;

@@ -113,6 +113,10 @@ Answers dialogue(const Model& m, Log& log, io::RecordReader& keys,
     con(log, "  Enter the location of Observation Point (x,y,z: m)");
     log.flush();
     keys.read({a.xot, a.yot, a.zot}, "the x, y, z of the integrand point");
+    // The point stands for a source point of the fault, so it must lie in the medium.
+    if (!(a.zot >= 0.0))
+      throw InputError(keys.name(), keys.line_number(),
+                       "a depth z of the integrand point at or below the free surface (z >= 0)");
     const std::filesystem::path path =
         dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
     dint.emplace(path);

@@ -52,8 +52,8 @@ void dump_row(std::ostream& out, double rk, const Qvw& q) {
 
 // Stops the run with the two-line layer guard message of the routine named in head.
 [[noreturn]] void stop_nl(const Model& m, Log& log, const char* head) {
-  log.chk(head);
-  log.chk((io::Free{"NL,NC="} << m.strc.NL << kMaxLayers).str());
+  log.chk(io::Free(head).str());
+  log.chk((io::Free(" NL,NC=") << m.strc.NL << kMaxLayers).str());
   log.flush();
   throw RunStop{};
 }

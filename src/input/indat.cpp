@@ -47,12 +47,17 @@ void rdtime(Model& m, Log& log, io::RecordReader& rd, double pi2) {
   frqgrd(m, log, pi2);
 }
 
-// Checks the values of one layer record.
+// Checks the values of one layer record: a zero density or quality factor would turn every
+// spectrum into NaN, and a negative thickness would put the interfaces out of order.
 void chklay(const Strc& s, int l, const io::RecordReader& rd) {
   const std::string n = "layer " + std::to_string(l) + ": ";
+  require(s.ro(l) > 0, rd, n + "the density must be positive");
   require(s.vp(l) > 0, rd, n + "the P velocity vp must be positive");
   require(s.vs(l) > 0, rd, n + "the S velocity vs must be positive");
   require(s.vs(l) < s.vp(l), rd, n + "the S velocity vs must be smaller than the P velocity vp");
+  require(s.qp(l) > 0, rd, n + "the quality factor Qp must be positive");
+  require(s.qs(l) > 0, rd, n + "the quality factor Qs must be positive");
+  require(l == s.NL || s.thk(l) >= 0, rd, n + "the thickness must not be negative");
 }
 
 // Reads the Q model switch and the layers, with their echo and the velocity bounds.
@@ -64,6 +69,9 @@ void rdlayr(Model& m, Log& log, io::RecordReader& rd) {
           "number of layers, Q model switch and reference frequency (Hz)");
   if (s.NL > kMaxLayers) stop_run(log, true, true, {"from Indat:", " NC < NL !!!!!!!!!!!!!"});
   require(s.NL >= 1, rd, "the number of layers NL must be at least 1");
+  // The constant-Q model takes the logarithm of f/fref at every frequency.
+  require(m.freqf.ifutt == 0 || m.freqf.fref > 0, rd,
+          "the reference frequency fref must be positive for the constant-Q model (ifutt not 0)");
   rd.header();
   const std::string head = io::fmt(
       "(/,' Total Number of Layers =',I5,/,' Use of Const. Q of Futterman (1962)=',I5,/,"
@@ -262,8 +270,12 @@ void rdintg(Model& m, Log& log, io::RecordReader& rd) {
   rd.header();
   rd.header();
   rd.read({w.wkr1, w.nint1}, "upper limit of the real-axis range of w*k and nint1");
+  require(w.wkr1 > 0, rd, "the upper limit wkr1 of the real-axis range must be positive");
+  require(w.nint1 >= 1, rd, "the number of points nint1 must be at least 1");
   rd.header();
   rd.read({w.wki1, w.nint2}, "extent of the imaginary-axis range of w*k and nint2");
+  require(w.wki1 > 0, rd, "the extent wki1 of the imaginary-axis range must be positive");
+  require(w.nint2 >= 1, rd, "the number of points nint2 must be at least 1");
   stsett(m, log);
   rd.header();
   rd.header();
@@ -296,6 +308,9 @@ void rdobs(Model& m, Log& log, io::RecordReader& rd) {
   for (int i = 1; i <= o.NOB; ++i) {
     int label = 0;
     rd.read({label, o.xob(i), o.yob(i), o.zob(i)}, "point label and x, y, z (m)");
+    require(o.zob(i) >= 0, rd,
+            "observation point " + std::to_string(i) +
+                ": the depth z must not be negative (z is positive downwards, 0 the free surface)");
     log.chk(
         io::fmt("('   OB NUM.=',I5,',     (X,Y,Z) =',3F12.4)", {i, o.xob(i), o.yob(i), o.zob(i)}));
   }

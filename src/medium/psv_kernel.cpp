@@ -1,5 +1,6 @@
 // P-SV kernel at a complex wavenumber: x-type and z-type unit sources at the receiver, field
 // at the source point.
+#include "core/errors.hpp"
 #include "medium/kernels_c.hpp"
 #include "medium/psv_coefficients.hpp"
 #include "medium/psv_matrices.hpp"
@@ -36,10 +37,15 @@ void propagate(const Grtpsv& g, int nl, int lr, const SourcePairs& p, Vec1<Vec2,
 
 }  // namespace
 
-void rtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn, Mat2& urx, Mat2& urz) {
+void rtpsvc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, Mat2& urx, Mat2& urz) {
   // Source solution at the receiver, propagation through the stack, evaluation at the point.
   const Strc& s = m.strc;
   const int nl = s.NL;
+  if (nl > kMaxLayers) {
+    log.chk(" FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!");
+    log.flush();
+    throw RunStop{};
+  }
   const Soly& so = ws.soly;
   const int lr = so.lrc, ls = so.lsc;
   const double zr = so.zrl, zs = so.zsl;

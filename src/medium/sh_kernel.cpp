@@ -1,6 +1,8 @@
 // SH kernel at a complex wavenumber: unit source at the receiver, field at the source point.
 #include <array>
 
+#include "core/errors.hpp"
+#include "io/free_form.hpp"
 #include "medium/kernels_c.hpp"
 #include "medium/sh_coefficients.hpp"
 #include "medium/velocities.hpp"
@@ -18,10 +20,15 @@ void shlayer(const Model& m, cplx om, cplx wn, int l, cplx& nu, cplx& mnu) {
 
 }  // namespace
 
-void rtshc(const Model& m, Workspace& ws, cplx om, cplx wn, std::array<cplx, 2>& vlx) {
+void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array<cplx, 2>& vlx) {
   // Source solution at the receiver, propagation through the stack, evaluation at the point.
   const Strc& s = m.strc;
   const int nl = s.NL;
+  if (nl > kMaxLayers) {
+    log.chk((io::Free(" FROM RTSHc: NL.GT.NC ") << nl << kMaxLayers).str());
+    log.flush();
+    throw RunStop{};
+  }
   const Soly& so = ws.soly;
   const int lr = so.lrc, ls = so.lsc;
   const double zr = so.zrl, zs = so.zsl;

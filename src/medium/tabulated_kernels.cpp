@@ -18,7 +18,7 @@ void sh_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k,
                   const Dush& t, const Cvel& cv, Vec2& vlx) {
   const Strc& s = m.strc;
   if (s.NL > kMaxLayers) {
-    log.chk((io::Free{"FROM RTSH: NL.GT.NC "} << s.NL << kMaxLayers).str());
+    log.chk((io::Free{" FROM RTSH: NL.GT.NC "} << s.NL << kMaxLayers).str());
     log.flush();
     throw RunStop{};
   }

@@ -1,6 +1,7 @@
 // Steps shared by the tabulating routines: finer grid, headers, slip rows and spectrum table.
 #include "source/tabproc.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -75,53 +76,72 @@ void slip_row(std::ofstream& f, double t, double v, double d, double a) {
 
 namespace {
 
-// Stops the run when the transform length does not fit svf or is not a power of two.
+// Stops the run when the transform length does not fit svf.
 void check_nfast(Log& log, std::string_view name, long nfast) {
-  if (nfast > kMaxSpectrum - 1) {
-    log.both(io::Free("from ") << name << ": nfast > 32770 !");
-  } else if (nfast < 1 || (nfast & (nfast - 1)) != 0) {
-    log.both(io::Free("from ") << name << ": nfast =" << nfast << " is not a power of 2 !");
-  } else {
-    return;
-  }
+  if (nfast <= kMaxSpectrum - 1) return;
+  log.both(io::Free("from ") << name << ": nfast > 32770 !");
   log.flush();
   throw RunStop{};
 }
 
-// Warns when the spectrum entries are not at the computation's frequencies (k-1)*dOM.
-void check_alignment(const Model& m, const TabOut& out, std::string_view name, long nfast) {
+// True when the transform of length nfast gives the spectrum at the run's frequencies
+// (k-1)*dOM: nfast a power of two and nfast*fdt equal to the record length nt*dt.
+bool on_run_grid(const Model& m, long nfast) {
+  if (nfast < 1 || (nfast & (nfast - 1)) != 0) return false;
   const double span = static_cast<double>(nfast) * m.finerdt.fdt;
   const double rec = m.ntime.nt * m.dtntsm.dt;
-  if (std::fabs(span - rec) <= 1e-9 * std::fabs(rec)) return;
-  if (out.warn == nullptr) return;
-  *out.warn << (io::Free("from ") << name << ": warning: nfast*dtN =" << span
-                                  << " differs from nt*dt =" << rec)
-                   .str()
-            << '\n'
-            << io::Free("  the tabulated spectrum is read at the wrong frequencies").str() << '\n';
-  out.warn->flush();
+  return std::fabs(span - rec) <= 1e-9 * std::fabs(rec);
+}
+
+// svf(1..rows) by the transform of the samples padded with zeros to nfast, conjugated into
+// the exp(+i w t) convention and scaled by fdt.
+void by_transform(Slipvel& sv, std::span<const double> v, long ntn, long nfast, double fdt,
+                  int rows) {
+  const long nfill = std::min(ntn, nfast);
+  for (long i = 1; i <= nfill; ++i)
+    sv.svf(static_cast<int>(i)) = v[static_cast<std::size_t>(i - 1)];
+  const int n = static_cast<int>(nfast);
+  dwvfast(n, std::span<cplx>(sv.svf.data(), static_cast<std::size_t>(n)), -1);
+  for (int k = 1; k <= rows; ++k) sv.svf(k) = std::conj(sv.svf(k)) * fdt;
+}
+
+// svf(k) = fdt * sum_i v_i exp(+i w t_i), t_i = i*fdt, at w = (k-1)*dom, k = 1..rows: the
+// spectrum at the run's frequencies when the transform grid does not hold them. The phase
+// factor advances by one rotation per sample and is recomputed exactly every 64 samples.
+void by_direct_sum(Slipvel& sv, std::span<const double> v, long ntn, double fdt, double dom,
+                   int rows) {
+  constexpr long kExact = 64;
+  for (int k = 1; k <= rows; ++k) {
+    const double th = (k - 1) * dom * fdt;
+    const cplx step = std::polar(1.0, th);
+    cplx s = 0, z = 1;
+    for (long i = 0; i < ntn; ++i) {
+      if (i % kExact == 0) z = std::polar(1.0, th * static_cast<double>(i));
+      s += v[static_cast<std::size_t>(i)] * z;
+      z *= step;
+    }
+    sv.svf(k) = s * fdt;
+  }
 }
 
 }  // namespace
 
 void spectrum(Model& m, Log& log, const TabOut& out, std::string_view name, std::string_view file,
               const Grid& g, std::span<const double> v, double twopi) {
-  // Transform of the samples padded with zeros, then conjugated and scaled by fdt.
+  // Spectrum of the samples at (k-1)*dOM, k = 1..nomn+1, into svf, then the spectrum table.
   check_nfast(log, name, g.nfast);
-  check_alignment(m, out, name, g.nfast);
-  auto& svf = m.slipvel.svf;
-  for (int k = 1; k <= kMaxSpectrum; ++k) svf(k) = 0;
-  const long nfill = std::min(g.ntn, g.nfast);
-  for (long i = 1; i <= nfill; ++i) svf(static_cast<int>(i)) = v[static_cast<std::size_t>(i - 1)];
-  const int n = static_cast<int>(g.nfast);
-  dwvfast(n, std::span<cplx>(svf.data(), static_cast<std::size_t>(n)), -1);
+  for (int k = 1; k <= kMaxSpectrum; ++k) m.slipvel.svf(k) = 0;
+  const int rows = static_cast<int>(g.nomn) + 1;
+  const double fdt = m.finerdt.fdt, dom = m.freqf.dOM;
+  if (on_run_grid(m, g.nfast))
+    by_transform(m.slipvel, v, g.ntn, g.nfast, fdt, rows);
+  else
+    by_direct_sum(m.slipvel, v, g.ntn, fdt, dom, rows);
 
   std::ofstream f = open_table(out, file, "freq(Hz),abs(vel),abs(acc)");
-  const double fdt = m.finerdt.fdt, dom = m.freqf.dOM;
-  for (int k = 1; k <= static_cast<int>(g.nomn) + 1; ++k) {
+  for (int k = 1; k <= rows; ++k) {
     const double omega = (k - 1) * dom;
-    svf(k) = std::conj(svf(k)) * fdt;
-    const double amp = std::abs(svf(k));
+    const double amp = std::abs(m.slipvel.svf(k));
     f << io::fmt("(F8.4,3(',',E12.4))", {omega / twopi, amp, amp * omega}) << '\n';
   }
 }

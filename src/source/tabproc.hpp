@@ -36,8 +36,10 @@ std::ofstream open_table(const TabOut& out, std::string_view file, std::string_v
 // One row of the slip table: time, velocity, slip, acceleration.
 void slip_row(std::ofstream& f, double t, double v, double d, double a);
 
-// Checks nfast, transforms the samples v[0..ntn-1] into m.slipvel.svf, conjugates and scales
-// by fdt, and writes the spectrum table `file` (frequency column omega/twopi).
+// Checks nfast, puts the spectrum fdt*sum v_i exp(+i w t_i) of the samples v[0..ntn-1] at
+// w = (k-1)*dOM, k = 1..nomn+1, into m.slipvel.svf (by the transform when its grid holds these
+// frequencies, by the direct sum otherwise) and writes the spectrum table `file` (frequency
+// column omega/twopi).
 void spectrum(Model& m, Log& log, const TabOut& out, std::string_view name, std::string_view file,
               const Grid& g, std::span<const double> v, double twopi);
 

@@ -1,8 +1,6 @@
 // Tabulated slip velocity functions (types 4, 5, 6) and the transform that gives their spectra.
 #pragma once
 
-#include <iostream>
-#include <ostream>
 #include <span>
 #include <string>
 
@@ -17,12 +15,9 @@ namespace rudav {
 // unnormalised; n must be a power of two (the callers check); ind is +1 or -1.
 void dwvfast(int n, std::span<cplx> a, int ind);
 
-// Where the tabulating routines write their CSV tables and their warnings. dir "" is the
-// working directory; warn receives the warning when the finer grid does not match the
-// computation's frequencies (standard error in a run).
+// Where the tabulating routines write their CSV tables; dir "" is the working directory.
 struct TabOut {
   std::string dir;
-  std::ostream* warn = &std::cerr;
 };
 
 // Smoothed ramp (type 4): samples, "Ramp_Slip.csv", spectrum into m.slipvel.svf, "Ramp_Amp.csv".

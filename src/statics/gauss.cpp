@@ -2,6 +2,7 @@
 // closest-distance search, element subdivision, Gauss-point counts and the diagnostic lines.
 #include "statics/gauss.hpp"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -229,7 +230,7 @@ void rrmsrch(const Model& m, Log& log, int iob, int nsgauss, bool skip, double* 
 void nelems(const Model& m, Log& log, double rrm, int iob, int idip, int istr, int& nws, int& nls) {
   // Elements per sub-fault from the sizes relative to the closest distance.
   const double rws = m.flt.dwid / rrm, rls = m.flt.slen / rrm;
-  if (!(rrm > 0) || !(rws < INT_MAX) || !(rls < INT_MAX)) {
+  if (!(rrm > kOnPlane) || !(std::max(rws, 2.0) * std::max(rls, 2.0) < INT_MAX / 36)) {
     log.con(io::Free("Closest Distance from OB to Fault Plane =") << rrm);
     log.con(io::Free("The observation point lies on the fault plane!: IOB=") << iob);
     log.con(io::Free("iob,idip,istr") << iob << idip << istr);

@@ -56,9 +56,11 @@ double srchrm(const Model& m, Log& log, int iob, int idip, int istr, double& xc,
 void rrmsrch(const Model& m, Log& log, int iob, int nsgauss, bool skip, double* rrm);
 
 // Numbers of elements nws (along dip) and nls (along strike) of a sub-fault whose closest
-// distance is rrm, with the "NWS > 500"/"NLS > 500" warnings and the "iOB,idip,istr" line.
-// A closest distance of exactly 0, or one so small that the counts cannot be represented,
-// means the observation point lies on the fault plane: a message is written and the run stops.
+// distance is rrm, with the "NWS > 500"/"NLS > 500" warnings. A closest distance within
+// kOnPlane of the plane (the search then ends at a cell of about its own tolerance), or one so
+// small that the element and Gauss-point counts could not be represented, means the
+// observation point lies on the fault plane: a message is written and the run stops.
+inline constexpr double kOnPlane = 1e-6;  // m
 void nelems(const Model& m, Log& log, double rrm, int iob, int idip, int istr, int& nws, int& nls);
 
 // Gauss count of the static variable rule from a distance ratio; a ratio below 0.5 writes

@@ -75,6 +75,10 @@ Keys dialog(const Model& m, Log& log, io::RecordReader& keys) {
     log.con(io::Free("  Enter the location of Observation Point (x,y,z: m)"));
     log.flush();
     keys.read({k.xot, k.yot, k.zot}, "integrand point x, y, z");
+    // The point stands for a source point of the fault, so it must lie in the medium.
+    if (!(k.zot >= 0.0))
+      throw InputError(keys.name(), keys.line_number(),
+                       "a depth z of the integrand point at or below the free surface (z >= 0)");
   }
   return k;
 }

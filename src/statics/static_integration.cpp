@@ -27,11 +27,11 @@ struct Bw {
 };
 
 // SH and P-SV kernels at wavenumber k, with the depth derivatives formed from the tractions.
-void kernls(const Model& m, Workspace& ws, cplx om, cplx k, Kvals& v) {
+void kernls(const Model& m, Workspace& ws, Log& log, cplx om, cplx k, Kvals& v) {
   std::array<cplx, 2> vlx;
   Mat2 urx, urz;
-  rtshc(m, ws, om, k, vlx);
-  rtpsvc(m, ws, om, k, urx, urz);
+  rtshc(m, ws, log, om, k, vlx);
+  rtpsvc(m, ws, log, om, k, urx, urz);
   const cplx mu = ws.fcqvw.cmu, lam = ws.fcqvw.clam, l2m = lam + 2.0 * mu;
   v.ux1 = urx(1, 1);
   v.vl1 = vlx[0];
@@ -104,14 +104,20 @@ constexpr double kMaxPanel = 3.141592653589793;
 // Weights of the nine-point closed Newton-Cotes rule.
 constexpr std::array<double, 9> kNc9 = {989, 5888, -928, 10496, -4540, 10496, -928, 5888, 989};
 
+// The family whose order-2 integrand is monitored beside vx(2): qz, or wz on the vertical
+// through the point (r = 0), where qz(2) carries J1(0) = 0 and vanishes identically, so that
+// its ratios could never be formed and every range would run to the pass limit.
+using Family = std::array<cplx, 3> Qvw::*;
+
 // Adaptive integration of eval over passes: the first pass covers [a1, len], pass iter + 1
 // covers [iter*len, (iter + 1)*len]; r converts a step of the variable into a step of k.
 // Extends while the last panel is below half of the largest estimates (always when
 // extend_large). Returns how it ended; n counts the evaluations.
 template <class Eval>
-End adapt(Eval&& eval, double a1, double len, int ns, double r, bool extend_large, Qvw& g,
-          std::ostream* dump, int& n, int& iter) {
+End adapt(Eval&& eval, double a1, double len, int ns, double r, bool extend_large, Family fam,
+          Qvw& g, std::ostream* dump, int& n, int& iter) {
   std::array<Qvw, 18> f;  // samples f1..f17 of one panel (index 0 unused)
+  auto m1 = [&](int j) -> const cplx& { return (f[static_cast<std::size_t>(j)].*fam)[2]; };
   double smax1 = 0, smax2 = 0;
   double a = a1, b = len;
   iter = 0;
@@ -138,8 +144,7 @@ End adapt(Eval&& eval, double a1, double len, int ns, double r, bool extend_larg
       eval(x3, f[3]);
       n += 2;
       double s1, s2;
-      mon(f[1].qz[2] + 4.0 * f[2].qz[2] + f[3].qz[2], f[1].vx[2] + 4.0 * f[2].vx[2] + f[3].vx[2],
-          h / 6, s1, s2);
+      mon(m1(1) + 4.0 * m1(2) + m1(3), f[1].vx[2] + 4.0 * f[2].vx[2] + f[3].vx[2], h / 6, s1, s2);
       raise(s1, s2);
       int level = 1;
       if (!(s1 / smax1 < 0.001 && s2 / smax2 < 0.001)) {
@@ -152,7 +157,7 @@ End adapt(Eval&& eval, double a1, double len, int ns, double r, bool extend_larg
           return 7.0 * c1 + 32.0 * c4 + 12.0 * c2 + 32.0 * c5 + 7.0 * c3;
         };
         double t1, t2;
-        mon(r5(f[1].qz[2], f[4].qz[2], f[2].qz[2], f[5].qz[2], f[3].qz[2]),
+        mon(r5(m1(1), m1(4), m1(2), m1(5), m1(3)),
             r5(f[1].vx[2], f[4].vx[2], f[2].vx[2], f[5].vx[2], f[3].vx[2]), h / 90, t1, t2);
         raise(t1, t2);
         level = 2;
@@ -167,7 +172,7 @@ End adapt(Eval&& eval, double a1, double len, int ns, double r, bool extend_larg
           const int o3[9] = {1, 6, 4, 7, 2, 8, 5, 9, 3};
           cplx q = 0, v = 0;
           for (int j = 0; j < 9; ++j) {
-            q += kNc9[j] * f[o3[j]].qz[2];
+            q += kNc9[j] * m1(o3[j]);
             v += kNc9[j] * f[o3[j]].vx[2];
           }
           mon(q, v, h / 28350, t1, t2);
@@ -186,7 +191,7 @@ End adapt(Eval&& eval, double a1, double len, int ns, double r, bool extend_larg
             q = 0;
             v = 0;
             for (int j = 0; j < 9; ++j) {
-              q += kNc9[j] * (f[ol[j]].qz[2] + f[orr[j]].qz[2]);
+              q += kNc9[j] * (m1(ol[j]) + m1(orr[j]));
               v += kNc9[j] * (f[ol[j]].vx[2] + f[orr[j]].vx[2]);
             }
             mon(q, v, h / 56700, s1, s2);
@@ -259,7 +264,7 @@ double vscale(const Model& m, const Workspace& ws) {
   return r < kNearVertical * dz ? dz : r;
 }
 
-void integs1(const Model& m, Workspace& ws, cplx om, double x, Qvw& f) {
+void integs1(const Model& m, Workspace& ws, Log& log, cplx om, double x, Qvw& f) {
   // Kernels at the real wavenumber k = x/scale with the Bessel weights J0(kr), J1(kr).
   const double r = ws.fcqvw.rhz;
   const double k = x / vscale(m, ws);
@@ -278,11 +283,11 @@ void integs1(const Model& m, Workspace& ws, cplx om, double x, Qvw& f) {
     b = {1.0, 0.0, 0.5, 0.5, 0.0, k / 2, 0.0, 0.0};
   }
   Kvals v;
-  kernls(m, ws, om, k, v);
+  kernls(m, ws, log, om, k, v);
   qvwval(v, b, f);
 }
 
-void integs2(const Model& m, Workspace& ws, cplx om, double wkr1, double w, Qvw& f) {
+void integs2(const Model& m, Workspace& ws, Log& log, cplx om, double wkr1, double w, Qvw& f) {
   // Upper path with i/2 H(1), lower path with the conjugate weights, summed.
   const double r = ws.fcqvw.rhz;
   const cplx xu(wkr1, w), ku = xu / r;
@@ -292,10 +297,10 @@ void integs2(const Model& m, Workspace& ws, cplx om, double wkr1, double w, Qvw&
   const cplx ih(0, 0.5), i(0, 1);
   const cplx h0 = ih * (j0 + i * y0), h1 = ih * (j1 + i * y1);
   Kvals v;
-  kernls(m, ws, om, ku, v);
+  kernls(m, ws, log, om, ku, v);
   qvwval(v, hankel(h0, h1, xu, ku, r), f);
   const cplx xl(wkr1, -w), kl = xl / r;
-  kernls(m, ws, om, kl, v);
+  kernls(m, ws, log, om, kl, v);
   Qvw fl;
   qvwval(v, hankel(std::conj(h0), std::conj(h1), xl, kl, r), fl);
   f.addmul(fl, 1.0);
@@ -309,8 +314,9 @@ void qvwrzs1(const Model& m, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostr
   const double r = vscale(m, ws);
   const bool axis = r != ws.fcqvw.rhz;
   int n = 0, iter = 0;
-  auto eval = [&](double x, Qvw& f) { integs1(m, ws, om, x, f); };
-  const End e = adapt(eval, m.wvnums.wkr0, m.wvnums.wkr1, ns, r, axis, g, dump, n, iter);
+  auto eval = [&](double x, Qvw& f) { integs1(m, ws, log, om, x, f); };
+  const Family fam = ws.fcqvw.rhz == 0 ? &Qvw::wz : &Qvw::qz;
+  const End e = adapt(eval, m.wvnums.wkr0, m.wvnums.wkr1, ns, r, axis, fam, g, dump, n, iter);
   ws.counters.xend = iter * m.wvnums.wkr1;
   if (e == End::Decayed || axis) ws.counters.nsp2 = 0;
   if (e == End::Limit) {
@@ -328,8 +334,9 @@ void qvwrzs2(const Model& m, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostr
   if (ns == 0) return;
   int n = 0, iter = 0;
   const double wkr1 = ws.counters.xend > 0 ? ws.counters.xend : m.wvnums.wkr1;
-  auto eval = [&](double w, Qvw& f) { integs2(m, ws, om, wkr1, w, f); };
-  const End e = adapt(eval, 0.0, m.wvnums.wki1, ns, ws.fcqvw.rhz, false, g, dump, n, iter);
+  auto eval = [&](double w, Qvw& f) { integs2(m, ws, log, om, wkr1, w, f); };
+  const End e =
+      adapt(eval, 0.0, m.wvnums.wki1, ns, ws.fcqvw.rhz, false, &Qvw::qz, g, dump, n, iter);
   if (e == End::Limit) log.chk(io::Free("iter > 20 !!"));
   ws.counters.nev2 += n;
 }

@@ -23,10 +23,10 @@ double vscale(const Model& m, const Workspace& ws);
 
 // The fifteen integrands at the real dimensionless wavenumber x = k*scale. When r is 0
 // (receiver exactly above or below the point) the weights take their limits at r = 0.
-void integs1(const Model& m, Workspace& ws, cplx om, double x, Qvw& f);
+void integs1(const Model& m, Workspace& ws, Log& log, cplx om, double x, Qvw& f);
 
 // The fifteen integrands of the two vertical complex paths x = wkr1 +- i*w, summed.
-void integs2(const Model& m, Workspace& ws, cplx om, double wkr1, double w, Qvw& f);
+void integs2(const Model& m, Workspace& ws, Log& log, cplx om, double wkr1, double w, Qvw& f);
 
 // Adds the real-axis integrals from wkr0 on to g; sets ws.counters.nsp2 = 0 when the second
 // range is not needed; adds the evaluations to nev1; writes the "(31E12.4)" rows to dump when

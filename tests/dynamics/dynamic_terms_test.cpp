@@ -264,12 +264,31 @@ TEST(Hkqvwd, TimeWindowsAddWithTheirDelays) {
     }
 }
 
-TEST(Hkqvwd, RefusesAnUnknownIntegrandCombination) {
-  Job r;
-  build(r, half_space());
-  std::istringstream in("3\n0\n0\n");
-  io::RecordReader keys(in, "keyboard");
-  EXPECT_THROW(hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt), InputError);
+TEST(Hkqvwd, RefusesUnusableAnswers) {
+  // An integrand combination other than 0, 1, 2, and an integrand point above the free
+  // surface: input errors naming the answer's line, before any dump file is opened.
+  namespace fs = std::filesystem;
+  const struct {
+    const char* answers;
+    int line;
+  } cases[] = {{"3\n0\n0\n", 1}, {"0\n1\n100, 200, -0.5\n0.6\n0\n", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    Job r;
+    build(r, half_space());
+    const fs::path dir = testing::scratch("refuse");
+    std::istringstream in(c.answers);
+    io::RecordReader keys(in, "keyboard");
+    try {
+      hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt, dir);
+      ADD_FAILURE() << "answers accepted";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.file(), "keyboard");
+      EXPECT_EQ(e.line(), c.line);
+    }
+    EXPECT_FALSE(fs::exists(dir / "dint_d"));
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

@@ -472,9 +472,9 @@ TEST(DynamicIntegration, LimitGuards) {
     const char* msg;
   } cases[] = {
       {[&](Log& l) { integs0(m, ws, l, sc.om, 1, 0.01, q, nullptr); }, 21, 17,
-       " FROM INTEGS:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+       "  FROM INTEGS:NL>NC !!!!!!!!!!\n  NL,NC= 21 20\n"},
       {[&](Log& l) { integf0(m, ws, l, sc.om, 1, 0.01, p, nullptr); }, 21, 17,
-       " FROM INTEGF:NL>NC !!!!!!!!!!\n NL,NC= 21 20\n"},
+       "  FROM INTEGF:NL>NC !!!!!!!!!!\n  NL,NC= 21 20\n"},
       {[&](Log& l) { qvwrzs0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,
        " FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!\n"},
       {[&](Log& l) { qvwrzf0(m, ws, l, sc.om, q, nullptr); }, 3, 9914,

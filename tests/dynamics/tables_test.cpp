@@ -10,6 +10,7 @@
 #include "core/errors.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/kernel_eval.hpp"
+#include "medium/kernels_c.hpp"
 #include "medium/layer_lookup.hpp"
 #include "medium/media.hpp"
 #include "medium/tabulated_kernels.hpp"
@@ -183,7 +184,8 @@ TEST(AmplitudeTables, GridSizeLimit) {
 }
 
 TEST(AmplitudeTables, LayerLimitGuards) {
-  // More than 20 layers: each routine writes its message to the check file and stops.
+  // More than 20 layers: each table builder and kernel (tabulated or at a complex wavenumber)
+  // writes its message to the check file and stops before it touches a layer.
   Bench b;
   set_medium(*b.m, {kLayers[0], kLayers[3]});
   b.m->strc.NL = kMaxLayers + 1;
@@ -201,11 +203,15 @@ TEST(AmplitudeTables, LayerLimitGuards) {
       {[&](Log& l) { cudsh0(*b.m, ws, l, om); }, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!\n"},
       {[&](Log& l) { cudpsv(*b.m, ws, l, om); }, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
       {[&](Log& l) { cudpsv0(*b.m, ws, l, om); }, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
-      {[&](Log& l) { rtsh(*b.m, ws, l, om, 1, 0.01, vlx); }, " FROM RTSH: NL.GT.NC  21 20\n"},
-      {[&](Log& l) { rtsh0(*b.m, ws, l, om, 1, 0.01, vlx); }, " FROM RTSH: NL.GT.NC  21 20\n"},
+      {[&](Log& l) { rtsh(*b.m, ws, l, om, 1, 0.01, vlx); }, "  FROM RTSH: NL.GT.NC  21 20\n"},
+      {[&](Log& l) { rtsh0(*b.m, ws, l, om, 1, 0.01, vlx); }, "  FROM RTSH: NL.GT.NC  21 20\n"},
       {[&](Log& l) { rtpsv(*b.m, ws, l, om, 1, 0.01, urx, urz); },
        " FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
       {[&](Log& l) { rtpsv0(*b.m, ws, l, om, 1, 0.01, urx, urz); },
+       " FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
+      {[&](Log& l) { rtshc(*b.m, ws, l, om, cplx(0.01, 0.001), vlx); },
+       "  FROM RTSHc: NL.GT.NC  21 20\n"},
+      {[&](Log& l) { rtpsvc(*b.m, ws, l, om, cplx(0.01, 0.001), urx, urz); },
        " FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!\n"},
   };
   for (const auto& c : cases) {

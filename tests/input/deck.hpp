@@ -43,6 +43,7 @@ struct Deck {
   double wkr1 = 40, wki1 = 20, cfac = 10;
   int nint1 = 64, nint2 = 32, N1 = 200, N2 = 400, isgn = 1;
   int NOB = 3;
+  std::function<double(int p)> depth = [](int) { return 0.0; };  // z of observation point p
 
   // Text of the file. Line numbers of the records are fixed by the counts (see line_of).
   std::string text() const {
@@ -76,7 +77,8 @@ struct Deck {
     o << "Dynamic\nN1\n" << N1 << "\nN2\n" << N2 << "\ncfac\n" << cfac << "\n";
     o << "Sign\nisgn\n" << isgn << "\n";
     o << "Points\nNOB\n" << NOB << "\nPoint, x, y, z\n";
-    for (int p = 1; p <= NOB; ++p) o << p << ", " << 1000.0 * p << ", " << 2000.0 << ", 0\n";
+    for (int p = 1; p <= NOB; ++p)
+      o << p << ", " << 1000.0 * p << ", " << 2000.0 << ", " << depth(p) << "\n";
     return o.str();
   }
 

@@ -61,6 +61,12 @@ TEST(Indat, RejectsUnsupportedInputAtItsLine) {
       {"vs > vp", [](Deck& d) { d.layers = {{.vp = 3000}}; }, "Layer, ro", "vs must be smaller"},
       {"vs 0", [](Deck& d) { d.layers = {{.vs = 0}}; }, "Layer, ro", "vs must be positive"},
       {"vp 0", [](Deck& d) { d.layers = {{.vp = 0, .vs = 0}}; }, "Layer, ro", "vp must"},
+      {"density 0", [](Deck& d) { d.layers = {{.ro = 0}}; }, "Layer, ro", "density"},
+      {"Qp 0", [](Deck& d) { d.layers = {{.qp = 0}}; }, "Layer, ro", "Qp must be positive"},
+      {"Qs -50", [](Deck& d) { d.layers = {{.qs = -50}}; }, "Layer, ro", "Qs must be positive"},
+      {"thickness -1", [](Deck& d) { d.NL = 2, d.layers = {{.thk = -1}}; }, "Layer, ro",
+       "layer 1: the thickness"},
+      {"fref 0, constant Q", [](Deck& d) { d.ifutt = 1, d.fref = 0; }, "NL, ifutt, fref", "fref"},
       {"NSTR 0", [](Deck& d) { d.NSTR = 0; }, "Length, width", "NSTR"},
       {"NSTR -1", [](Deck& d) { d.NSTR = -1, d.NDIP = -8000; }, "Length, width", "NSTR"},
       {"NDIP 0", [](Deck& d) { d.NDIP = 0; }, "Length, width", "NDIP"},
@@ -73,10 +79,16 @@ TEST(Indat, RejectsUnsupportedInputAtItsLine) {
       {"type -1", [](Deck& d) { d.ISVFunc = -1; }, "ntw, dtw", "ISVFunc must be 0 to 6"},
       {"pattern 0", [](Deck& d) { d.ipat = 0; }, "Pattern", "ipat"},
       {"pattern 4", [](Deck& d) { d.ipat = 4; }, "Pattern", "ipat"},
+      {"wkr1 0", [](Deck& d) { d.wkr1 = 0; }, "wkr1, nint1", "wkr1"},
+      {"nint1 0", [](Deck& d) { d.nint1 = 0; }, "wkr1, nint1", "nint1"},
+      {"wki1 -20", [](Deck& d) { d.wki1 = -20; }, "wki1, nint2", "wki1"},
+      {"nint2 0", [](Deck& d) { d.nint2 = 0; }, "wki1, nint2", "nint2"},
       {"N1 0", [](Deck& d) { d.N1 = 0; }, "N1", "N1"},
       {"N2 0", [](Deck& d) { d.N2 = 0; }, "N2", "N2"},
       {"cfac 0", [](Deck& d) { d.cfac = 0; }, "cfac", "cfac"},
       {"NOB 0", [](Deck& d) { d.NOB = 0; }, "NOB", "NOB"},
+      {"point above surface", [](Deck& d) { d.depth = [](int p) { return p == 1 ? -0.5 : 0; }; },
+       "Point, x", "observation point 1: the depth"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,7 +113,7 @@ struct LimitCase {
   std::function<bool(const Model&)> stored;  // the accepted boundary value is in the model
 };
 
-// Each capacity accepts its boundary value and the run goes on to the end of the file.
+// Each limit accepts its boundary value and the run goes on to the end of the file.
 TEST(Indat, AcceptsEveryBoundaryValue) {
   const LimitCase cases[] = {
       {"NL 20", [](Deck& d) { d.NL = 20; }, [](const Model& m) { return m.strc.NL == 20; }},
@@ -113,6 +125,16 @@ TEST(Indat, AcceptsEveryBoundaryValue) {
       {"NOM+1 8211", [](Deck& d) { d.nt = 8210, d.dt = 1, d.tmin = 1; },
        [](const Model& m) { return m.freqf.NOM == 8210; }},
       {"NOB 91", [](Deck& d) { d.NOB = 91; }, [](const Model& m) { return m.obs.NOB == 91; }},
+      {"thickness 0, half-space thickness -1 (not used)",
+       [](Deck& d) {
+         d.NL = 2, d.layers = {{.thk = 0}, {.thk = -1}};
+       },
+       [](const Model& m) { return m.strc.thk(1) == 0 && m.strc.thk(2) == -1; }},
+      {"constant Q with fref 0.5", [](Deck& d) { d.ifutt = 1, d.fref = 0.5; },
+       [](const Model& m) { return m.freqf.ifutt == 1 && m.freqf.fref == 0.5; }},
+      {"points at depth 0 and below",
+       [](Deck& d) { d.depth = [](int p) { return 100.0 * (p - 1); }; },
+       [](const Model& m) { return m.obs.zob(1) == 0 && m.obs.zob(3) == 200; }},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <sstream>
 
 #include "medium/kernel_eval.hpp"
 #include "medium/media.hpp"
@@ -42,10 +43,12 @@ TEST(Kernels, AllocateNothing) {
   ws.soly = {30.0, 20.0, 2, 1};
   std::array<cplx, 2> vlx{};
   Mat2 urx, urz;
+  std::ostringstream con, chk;
+  Log log(con, chk);
   const long before = g_allocations.load();
   for (cplx om : {cplx(12.0, 0.3), cplx(0.0, 0.3)}) {
-    rtshc(m, ws, om, {0.01, 0.001}, vlx);
-    rtpsvc(m, ws, om, {0.01, 0.001}, urx, urz);
+    rtshc(m, ws, log, om, {0.01, 0.001}, vlx);
+    rtpsvc(m, ws, log, om, {0.01, 0.001}, urx, urz);
   }
   const long after = g_allocations.load();
   EXPECT_EQ(after - before, 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
 
 #include "medium/kernels_c.hpp"
 #include "medium/layer_lookup.hpp"
@@ -25,8 +26,10 @@ inline Response eval_at(const Model& m, Workspace& ws, cplx om, cplx k, int lr, 
   ws.soly.lsc = ls;
   ws.soly.zsl = zs;
   Response r;
-  rtshc(m, ws, om, k, r.vlx);
-  rtpsvc(m, ws, om, k, r.urx, r.urz);
+  std::ostringstream con, chk;
+  Log log(con, chk);
+  rtshc(m, ws, log, om, k, r.vlx);
+  rtpsvc(m, ws, log, om, k, r.urx, r.urz);
   return r;
 }
 

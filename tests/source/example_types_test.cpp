@@ -70,22 +70,15 @@ TEST(ExampleTypes, EveryTypeCompletesAndWritesTheTablesWhereItHasThem) {
   for (int type = 0; type <= 6; ++type) {
     ExampleCopy c;
     // fdt = dt/8 gives nfast = 2*64*8 = 1024. The example's tmin = 0.5 s = 8*dt keeps its
-    // 65 frequencies (and its phase-velocity files), so the transform spans 8 s of the 32 s
-    // record and the tabulating types warn that their spectrum is off the frequency grid.
+    // 65 frequencies (and its phase-velocity files), so the transform would span 8 s of the
+    // 32 s record: the tabulating types sum their spectra at the run's frequencies instead.
     c.replace_after("ntw, dtw",
                     "2, 0.5, " + std::to_string(type) + ", 0.0078125, 5., 2., 1., 0.1, 0.5");
     std::string console, err;
     ASSERT_EQ(run_copy(c, console, err), 0) << "type " << type << "\n" << err;
     EXPECT_TRUE(fs::exists(c.dir() / "quendal.dxyz")) << type;
     EXPECT_NE(console.find("Use \"pelvo\" for FFT"), std::string::npos) << type;
-    if (type < 4) {
-      EXPECT_EQ(err, "") << type;
-    } else {
-      EXPECT_NE(err.find(std::string(" from ") + routines[type] +
-                         ": warning: nfast*dtN =  8. differs from nt*dt =  32."),
-                std::string::npos)
-          << err;
-    }
+    EXPECT_EQ(err, "") << type;
     for (int other = 4; other <= 6; ++other) {
       const bool mine = other == type;
       for (const char* suffix : {"_Slip.csv", "_Amp.csv"})
@@ -99,16 +92,18 @@ TEST(ExampleTypes, EveryTypeCompletesAndWritesTheTablesWhereItHasThem) {
   }
 }
 
-TEST(ExampleTypes, TheExampleFinerStepGivesNoPowerOfTwoAndStopsTheRun) {
-  // The example's fdt = 0.01 gives nn = 6 and nfast = 2*64*6 = 768.
+TEST(ExampleTypes, TheExampleFinerStepGivesNoPowerOfTwoAndIsStillTabulated) {
+  // The example's fdt = 0.01 gives nn = 6 and nfast = 2*64*6 = 768: no transform of that
+  // length, so the spectrum is summed at the 385 frequencies (k-1)*dOM of the table.
   ExampleCopy c;
   c.replace_after("ntw, dtw", "2, 0.5, 4, 0.01, 0., 0., 0., 0., 0.");
   std::string console, err;
   EXPECT_EQ(run_copy(c, console, err), 0);
-  EXPECT_NE(console.find(" from Ramp: nfast = 768 is not a power of 2 !"), std::string::npos);
-  EXPECT_FALSE(fs::exists(c.dir() / "quendal.dxyz"));
-  EXPECT_TRUE(fs::exists(c.dir() / "Ramp_Slip.csv"));
-  EXPECT_FALSE(fs::exists(c.dir() / "Ramp_Amp.csv"));
+  EXPECT_TRUE(fs::exists(c.dir() / "quendal.dxyz"));
+  std::ifstream amp(c.dir() / "Ramp_Amp.csv");
+  int rows = -1;  // the header line
+  for (std::string l; std::getline(amp, l);) ++rows;
+  EXPECT_EQ(rows, 385);
 }
 
 }  // namespace

@@ -68,7 +68,6 @@ class Tab : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir = tmpl;
     out.dir = dir.string();
-    out.warn = &warn;
     m = std::make_unique<Model>();
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -127,7 +126,7 @@ class Tab : public ::testing::Test {
 
   fs::path dir;
   TabOut out;
-  std::ostringstream con, chk, warn;
+  std::ostringstream con, chk;
   Log log{con, chk};
   std::unique_ptr<Model> m;
 };
@@ -172,7 +171,6 @@ TEST_F(Tab, RampPeaksAtTwoAtHalfASecondWithHalfTheSlipAndWritesItsLinesInOrder) 
       io::Free(" Slip functions are stored in Ramp_Slip.csv").str(),
       io::Free(" Fourier spectrum of slip velocity is stored in Ramp_A mp.csv").str()};
   EXPECT_EQ(lines(con), want_con);
-  EXPECT_EQ(warn.str(), "");
 
   // Zero-frequency row: the velocity's integral (about 1), and 0 for the acceleration.
   const Table amp = read_table(dir / "Ramp_Amp.csv");
@@ -474,7 +472,6 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"nm_samples", 5, 1.0 / 32, 1.0 / 4096, 257, "from Miyatake: ntN > 32770 !"},
         // ntn = 32768 samples fit; tmin = dt doubles NOM, so nfast = 65536 does not.
         LimitCase{"nm_nfast", 5, 1.0 / 16, 1.0 / 4096, 128, "from Miyatake: nfast > 32770 !", 128},
-        LimitCase{"ramp_power", 4, 0.03, 0.01, 100, "from Ramp: nfast = 300 is not a power of 2 !"},
         LimitCase{"ramp_no_samples", 4, 0.01, 0.02, 100, "from Ramp: ntN < 1 !"},
         LimitCase{"yoffe_zero_step", 6, 0.01, 0.0, 100, "from Yoffe: ntN > 8211 !"}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -492,13 +489,29 @@ TEST_F(Tab, ARampOfNoDurationOrAYoffeFunctionWithoutSmoothingStops) {
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
-TEST_F(Tab, AFinerGridOffTheFrequenciesWarnsOnTheWarningStream) {
-  grid(1.0 / 32, 128, 1.0 / 256);
-  m->freqf.NOM = 32;  // tmin = 4*dt: nfast*fdt is half of nt*dt
-  m->flt.RT(1, 1) = m->flt.RT(2, 1) = 0.5;
-  ramp(*m, log, out);
-  EXPECT_NE(warn.str().find("from Ramp: warning: nfast*dtN ="), std::string::npos) << warn.str();
-  EXPECT_EQ(con.str().find("warning"), std::string::npos);
+TEST_F(Tab, AFinerGridOffTheTransformGridIsStillTabulatedAtTheRunsFrequencies) {
+  // Where nfast*fdt differs from nt*dt or nfast is no power of two, the transform's entries
+  // would lie at other frequencies than (k-1)*dOM, where the source spectra read them.
+  const struct {
+    const char* what;
+    double dt, fdt;
+    int nt, nom;
+  } cases[] = {
+      {"tmin = 4*dt", 1.0 / 32, 1.0 / 256, 128, 32},   // nfast*fdt = nt*dt/2
+      {"nfast = 192", 3.0 / 256, 1.0 / 256, 64, 32},   // aligned, no power of two
+      {"dt/fdt = 4.5", 1.0 / 32, 1.0 / 144, 128, 64},  // nfast = 512, nfast*fdt = 3.56 s of 4 s
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    grid(c.dt, c.nt, c.fdt);
+    m->freqf.NOM = c.nom;
+    m->flt.RT(1, 1) = m->flt.RT(2, 1) = 0.25;
+    ramp(*m, log, out);
+    const int ntn = c.nt * static_cast<int>(c.dt / c.fdt);
+    std::vector<double> v(static_cast<std::size_t>(ntn));
+    sramp(0.5, c.fdt, ntn, v);
+    expect_amplitudes_match_direct_sum("Ramp_Amp.csv", v, ntn);
+  }
 }
 
 TEST_F(Tab, TabulatedSpectrumIsWhatTheSourceSpectraRead) {

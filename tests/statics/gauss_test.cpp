@@ -122,21 +122,36 @@ TEST(Gauss, ElementCountsFromDistanceRatios) {
 }
 
 TEST(Gauss, ZeroClosestDistanceStopsWithAMessage) {
-  // The observation point lies on the fault plane: the counts would be infinite.
+  // The observation point lies on the fault plane: the counts would be infinite, or so large
+  // (1e9 along each direction at 1e-7 m from a 100 m sub-fault, 1.2e11 elements at 1 mm from
+  // a 300 m by 400 m one) that the run could never end.
   Fixture fx;
-  for (double r : {0.0, 1e-12}) {
+  for (double r : {0.0, 1e-12, 5e-7, 1e-3}) {
     int nws = 0, nls = 0;
     fx.con.str("");
-    EXPECT_THROW(nelems(*fx.m, fx.log, r, 4, 1, 2, nws, nls), RunStop);
+    EXPECT_THROW(nelems(*fx.m, fx.log, r, 4, 1, 2, nws, nls), RunStop) << r;
     EXPECT_NE(fx.con.str().find("The observation point lies on the fault plane!: IOB= 4"),
               std::string::npos);
   }
+  // A receiver on the surface trace of a fault with 100 m sub-faults that reaches the surface.
+  Flt& f = fx.m->flt;
+  f.slen = f.dwid = 100;
+  f.zorg = 2 * f.dwid * std::sin(f.dip);
+  double x, y, z, xc, yc, zc;
+  fltpos(f, 130, 200, x, y, z);
+  fx.m->obs.NOB = 1;
+  fx.m->obs.xob(1) = x;
+  fx.m->obs.yob(1) = y;
+  fx.m->obs.zob(1) = 0;
+  const double r = srchrm(*fx.m, fx.log, 1, 2, 2, xc, yc, zc);
+  int nws = 0, nls = 0;
+  EXPECT_THROW(nelems(*fx.m, fx.log, r, 1, 2, 2, nws, nls), RunStop) << r;
 }
 
 TEST(Gauss, RowEdgesAndDepthCheck) {
   Fixture fx;
   Flt& f = fx.m->flt;
-  // The top row reaches the surface exactly: its top edge comes out just below 0.
+  // The top row reaches the surface exactly: its top edge comes out at a small positive depth.
   f.zorg = 2 * f.dwid * std::sin(f.dip);
   const RowEdges e = rowedgs(*fx.m, fx.log, 2);
   EXPECT_GT(e.zb, 0.0);

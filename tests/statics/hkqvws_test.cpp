@@ -59,7 +59,9 @@ struct StaticRun {
     f.RT(1, 1) = f.RT(2, 1) = 0.25;
     Freqf& q = m->freqf;
     q.dOM = 0.1;
-    q.omi = 1e-3;
+    // Small enough that the delay factors exp(-omi*td) of the zero-frequency sample differ
+    // from 1 by less than 1e-6: that sample is then the static displacement itself.
+    q.omi = 1e-7;
     q.nom1 = 1;
     q.NOM = 0;
     m->hypo = {200, -100, zorg};
@@ -141,7 +143,7 @@ TEST_P(HalfSpace, MatchesTheAnalyticDislocation) {
     const auto u = r.u(i);
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(u[static_cast<std::size_t>(k)],
-                  ref[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k)], 0.005 * umax)
+                  ref[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(k)], 1e-4 * umax)
           << c.name << " point " << i << " component " << k;
   }
   EXPECT_NE(r.con.str().find(" Static Displacements for X, Y & Z (m) ="), std::string::npos);
@@ -274,17 +276,17 @@ TEST(StaticLayered, ContinuousAcrossAnInterface) {
 TEST(StaticDriver, ReceiverOnTheVerticalOfAGaussPoint) {
   // One small sub-fault as a point source (one Gauss point at its centre); receivers exactly
   // above and below the point (horizontal distance exactly 0), and 0.5 m beside them.
-  StaticRun r(35, 60, 30, 1000, 1, 1, 40, 40);
+  StaticRun r(35, 60, 30, 1000, 1, 1, 10, 10);
   const Flt& f = r.m->flt;
   double xf = 0, yf = 0;
-  gposs(f, std::cos(f.strike), std::sin(f.strike), std::cos(f.dip), 20.0, 20.0, xf, yf);
+  gposs(f, std::cos(f.strike), std::sin(f.strike), std::cos(f.dip), 5.0, 5.0, xf, yf);
   r.points({{xf, yf, 0}, {xf, yf, 1600}, {xf + 0.5, yf, 0}, {xf, yf - 0.5, 1600}});
   r.run("0\n1\n");
   const double big = std::max(std::fabs(r.okada(1)[2]), std::fabs(r.okada(2)[2]));
   for (int i = 1; i <= 4; ++i) {
     const auto u = r.u(i), o = r.okada(i);
     for (int k = 0; k < 3; ++k)
-      EXPECT_NEAR(u[static_cast<std::size_t>(k)], o[static_cast<std::size_t>(k)], 0.005 * big)
+      EXPECT_NEAR(u[static_cast<std::size_t>(k)], o[static_cast<std::size_t>(k)], 2e-4 * big)
           << "point " << i << " component " << k;
   }
   for (int k = 0; k < 3; ++k) {
@@ -292,10 +294,22 @@ TEST(StaticDriver, ReceiverOnTheVerticalOfAGaussPoint) {
     EXPECT_NEAR(r.u(1)[kk], r.u(3)[kk], 5e-3 * big);
     EXPECT_NEAR(r.u(2)[kk], r.u(4)[kk], 5e-3 * big);
   }
+  // On the vertical the integrand dies away within the first pass as it does 0.5 m beside
+  // it: no range runs to the pass limit, and the evaluation counts are alike.
+  EXPECT_EQ(r.chk.str().find("iter > 20"), std::string::npos);
+  std::istringstream con(r.con.str());
+  std::vector<int> nev;
+  const std::string key = "Numbers of Wavenumber Integration Points for Range 1 & 2 =";
+  for (std::string line; std::getline(con, line);)
+    if (line.find(key) != std::string::npos)
+      nev.push_back(std::stoi(line.substr(line.find('=') + 1)));
+  ASSERT_EQ(nev.size(), 4u);
+  EXPECT_LT(nev[0], 2 * nev[2]);
+  EXPECT_LT(nev[1], 2 * nev[3]);
   // A receiver exactly at the Gauss point has no static field: the run stops with a message.
-  StaticRun s(35, 60, 30, 1000, 1, 1, 40, 40);
+  StaticRun s(35, 60, 30, 1000, 1, 1, 10, 10);
   double za, zb;
-  edgzs(s.m->flt, 0.0, 40.0, za, zb);
+  edgzs(s.m->flt, 0.0, 10.0, za, zb);
   s.points({{xf, yf, (za + zb) / 2}});
   EXPECT_THROW(s.run("0\n1\n"), RunStop);
   EXPECT_NE(s.con.str().find("coincides with a Gauss point"), std::string::npos);
@@ -328,6 +342,21 @@ TEST(StaticDriver, IntegrandOutputModeDumpsAndStops) {
   // Only the first Gauss point's first window and frequency were added.
   EXPECT_NE(r.res->gxs(1, 1), cplx(0.0));
   EXPECT_EQ(r.res->gxs(1, 2), cplx(0.0));
+}
+
+TEST(StaticDriver, IntegrandPointAboveTheSurfaceIsRefused) {
+  // The integrand point stands for a source point: above the surface it is an input error
+  // naming the answer's line, raised before any dump file is opened.
+  StaticRun r(0, 90, 0, 3000, 1, 1, 1000, 1000);
+  r.points({{500, 2000, 0}});
+  try {
+    r.run("1\n1\n300, 0, -0.5\n");
+    ADD_FAILURE() << "point above the surface accepted";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.file(), "keyboard");
+    EXPECT_EQ(e.line(), 3);
+  }
+  EXPECT_EQ(r.res->gxs(1, 1), cplx(0.0));
 }
 
 TEST(StaticDriver, CapacityChecksAndDialogue) {

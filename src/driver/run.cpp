@@ -166,6 +166,13 @@ void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTab
   log.con(Free(" Use \"pelvo\" for FFT"));
 }
 
+// A check file that could not be written in full (a full disk, say) fails the run: its echo
+// is what the user checks the input by.
+void ensure_written(const std::ofstream& check) {
+  if (!check)
+    throw InputError("check-Mirox.csv", 0, "the check file could not be written completely");
+}
+
 }  // namespace
 
 int run(std::istream& keys_in, std::ostream& console, const std::filesystem::path& workdir,
@@ -182,11 +189,16 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto results = std::make_unique<ResultTables>();
     try {
       stages(log, keys, *model, *ws, *results, threads);
+    } catch (const RunStop&) {
+      log.flush();
+      ensure_written(check);
+      throw;
     } catch (...) {
       log.flush();
       throw;
     }
     log.flush();
+    ensure_written(check);
     // The work of the dynamic terms, for benchmarks; standard error only, so that the
     // console and the files keep their texts.
     if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';

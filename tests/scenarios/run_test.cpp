@@ -212,5 +212,33 @@ TEST(Scenario, MalformedInputGivesOneErrorLine) {
   }
 }
 
+// A check file that cannot be written (here: on a full device) is reported as a failed run,
+// both when the run completes and when a limit stops it.
+TEST(Scenario, UnwritableCheckFileFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  Deck limit;
+  limit.NL = 21;
+  const std::vector<std::pair<std::string, std::string>> stopped = {{"deck.csv", limit.text()}};
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* answers;
+  } cases[] = {{"complete run", example_files(), "halfspace-in.csv\n1\n1\n"},
+               {"limit stop", stopped, "deck.csv\n1\n1\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome o;
+    o.dir = testing::scratch_dir("run");
+    for (const auto& [name, text] : c.files) std::ofstream(o.dir / name) << text;
+    fs::create_symlink("/dev/full", o.dir / "check-Mirox.csv");
+    std::istringstream keys(c.answers);
+    std::ostringstream console, err;
+    o.status = run(keys, console, o.dir, err);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(err.str(),
+              "rudav: \"check-Mirox.csv\": the check file could not be written completely\n");
+  }
+}
+
 }  // namespace
 }  // namespace rudav

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -211,6 +212,11 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     return 1;
   } catch (const std::filesystem::filesystem_error& e) {
     err << "rudav: " << e.what() << '\n';
+    return 1;
+  } catch (const std::bad_alloc&) {
+    console.flush();
+    err << "rudav: not enough memory for the working tables (each computing thread needs about "
+           "85 MB; set RUDAV_THREADS lower)\n";
     return 1;
   }
 }

@@ -15,5 +15,6 @@ inline constexpr int kMaxPoles = 200;         // poles and branch points per fre
 inline constexpr int kMaxWavenumbers = 9913;  // wavenumber grid points
 inline constexpr int kMaxSpectrum = 32770;    // spectrum table and Nakamura-Miyatake samples
 inline constexpr int kMaxSlipSamples = 8211;  // ramp and Yoffe sample tables
+inline constexpr int kMaxThreads = 64;        // threads of the dynamic terms' frequency loop
 
 }  // namespace rudav

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <sstream>
 #include <string_view>
 
 namespace rudav {
@@ -34,6 +35,29 @@ class Log {
  private:
   std::ostream* console_;
   std::ostream* check_;
+};
+
+// A Log whose sinks are two text buffers, for work whose text must appear later in a fixed
+// order (one frequency of a parallel loop): the text is written into log() and then handed on
+// to the real sinks by replay.
+class LogBuffer {
+ public:
+  LogBuffer() = default;
+  LogBuffer(const LogBuffer&) = delete;
+  LogBuffer& operator=(const LogBuffer&) = delete;
+
+  Log& log() { return log_; }
+  // Writes the buffered console and check-file text into `to` and empties the buffers.
+  void replay(Log& to) {
+    to.console() << con_.view();
+    to.check() << chk_.view();
+    con_.str("");
+    chk_.str("");
+  }
+
+ private:
+  std::ostringstream con_, chk_;
+  Log log_{con_, chk_};
 };
 
 }  // namespace rudav

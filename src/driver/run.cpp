@@ -1,9 +1,15 @@
 // The run driver: banner, input, the stages in their fixed order, the result file.
 #include "driver/run.hpp"
 
+#include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <new>
+#include <string>
+#include <string_view>
 
+#include "core/capacities.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
 #include "dynamics/dynamic_terms.hpp"
@@ -87,6 +93,21 @@ void tabulate_slip_function(Model& m, Log& log, io::RecordReader& keys) {
   }
 }
 
+// Threads of the dynamic terms' frequency loop: the environment variable RUDAV_THREADS, a whole
+// number from 1 to kMaxThreads, or 1 when it is not set; any other value is refused.
+int thread_count() {
+  const char* v = std::getenv("RUDAV_THREADS");
+  if (v == nullptr) return 1;
+  const std::string_view s(v);
+  int n = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > kMaxThreads)
+    throw InputError("RUDAV_THREADS", 0,
+                     "the number of threads must be a whole number from 1 to " +
+                         std::to_string(kMaxThreads) + ", not \"" + std::string(s) + "\"");
+  return n;
+}
+
 // Asks one yes/no question (0 = no) on the console and reads the integer answer.
 int askskp(Log& log, io::RecordReader& keys, const char* question, const char* no,
            const char* yes) {
@@ -102,7 +123,8 @@ int askskp(Log& log, io::RecordReader& keys, const char* question, const char* n
 }
 
 // The stages in their order, from the banner to the closing line.
-void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r) {
+void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r,
+            int threads) {
   banner(log);
   clrtab(r);
   indat(m, ws, log, keys);
@@ -121,7 +143,8 @@ void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTab
     r.gy = r.gys;
     r.gz = r.gzs;
   } else {
-    hkqvwd(m, ws, log, keys, r);  // the totals gx, gy, gz: dynamic terms plus the static tables
+    // The totals gx, gy, gz on `threads` threads: dynamic terms plus the static tables.
+    hkqvwd(m, ws, log, keys, r, {}, threads);
   }
   otdat(m, r, std::filesystem::path("quendal.dxyz"));
   log.con("");
@@ -140,6 +163,7 @@ void ensure_written(const std::ofstream& check) {
 int run(std::istream& keys_in, std::ostream& console, const std::filesystem::path& workdir,
         std::ostream& err) {
   try {
+    const int threads = thread_count();
     InDir in_dir(workdir);
     std::ofstream check("check-Mirox.csv", std::ios::trunc);
     if (!check) throw InputError("check-Mirox.csv", 0, "the check file cannot be created");
@@ -149,7 +173,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto ws = std::make_unique<Workspace>();
     auto results = std::make_unique<ResultTables>();
     try {
-      stages(log, keys, *model, *ws, *results);
+      stages(log, keys, *model, *ws, *results, threads);
     } catch (const RunStop&) {
       log.flush();
       ensure_written(check);
@@ -172,6 +196,11 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     return 1;
   } catch (const std::filesystem::filesystem_error& e) {
     err << "rudav: " << e.what() << '\n';
+    return 1;
+  } catch (const std::bad_alloc&) {
+    console.flush();
+    err << "rudav: not enough memory for the working tables (each computing thread needs about "
+           "85 MB; set RUDAV_THREADS lower)\n";
     return 1;
   }
 }

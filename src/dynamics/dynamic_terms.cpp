@@ -1,10 +1,18 @@
 // The dynamic-term driver hkqvwd.
 #include "dynamics/dynamic_terms.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "dynamics/integration.hpp"
@@ -227,11 +235,12 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ost
       layer_of(m.strc, zd, ws.soly.lsc, ws.soly.zsl);
       const int lsc = ws.soly.lsc;
       const double zz = zd - m.hypo.zhyp;
-      const cplx vpc = funcvpc(m, p.om, lsc), vsc = funcvsc(m, p.om, lsc);
+      const cplx vpc = cvp(m, ws.cvel, p.om, lsc), vsc = cvs(m, ws.cvel, p.om, lsc);
       const double sms = m.strc.ro(lsc) * m.strc.vs(lsc) * m.strc.vs(lsc);
       ws.fcqvw.cmu = m.strc.ro(lsc) * vsc * vsc;
       ws.fcqvw.clam = m.strc.ro(lsc) * vpc * vpc - 2.0 * ws.fcqvw.cmu;
       const double dd = gmap(xi, dah, dbh);
+      const KernelDepth kept(ws, zd);  // the kernels of this depth serve every point at it
       for (int ig = 1; ig <= ngausl; ++ig) {
         const double sg = gmap(gaux(ig, ngausl), sa, sb);
         double xf = 0, yf = 0;
@@ -257,6 +266,7 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   cudpsv(m, ws, log, om);
   cudsh0(m, ws, log, om0);
   cudpsv0(m, ws, log, om0);
+  kcreset(ws);
 }
 
 // Ends an integrand-output run: closes the dump and shows the first contribution.
@@ -274,6 +284,106 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   throw RunStop{};
 }
 
+// The frequency numbers the loop computes, ascending: nom1..NOM+1, in integrand-output mode
+// only the output sample.
+std::vector<int> frequencies(const Model& m, const Answers& a) {
+  std::vector<int> ios;
+  for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io)
+    if (a.iout != 1 || io == a.ioutom) ios.push_back(io);
+  return ios;
+}
+
+// All observation points of frequency number io: the totals rt.gx, rt.gy, rt.gz of io.
+void one_frequency(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ostream* dint,
+                   ResultTables& rt, int io) {
+  if (io == 1) {
+    zero_frequency(m, log, rt);
+    return;
+  }
+  Point p;
+  p.io = io;
+  p.om = cplx((io - 1) * m.freqf.dOM, m.freqf.omi);
+  wvgrid(m, ws, log, io, p.om);
+  setcvel(m, p.om, ws.cvel);
+  setcvel(m, cplx(0.0, m.freqf.omi), ws.cvel0);
+  for (int iob = 1; iob <= m.obs.NOB; ++iob) {
+    p.iob = iob;
+    p.gx = p.gy = p.gz = 0.0;
+    if (iob == 1 || m.obs.zob(iob) != m.obs.zob(iob - 1)) place_receiver(m, ws, log, p.om, iob);
+    for (int idip = 1; idip <= m.iflt.NDIP; ++idip) dip_row(m, ws, log, a, dint, p, idip);
+    rt.gx(io, iob) = p.gx + rt.gxs(io, iob);
+    rt.gy(io, iob) = p.gy + rt.gys(io, iob);
+    rt.gz(io, iob) = p.gz + rt.gzs(io, iob);
+  }
+}
+
+// One frequency's text and outcome in the parallel loop.
+struct FreqSlot {
+  LogBuffer text;
+  std::exception_ptr fail;  // what ended the frequency early, if anything
+  bool done = false;        // guarded by the loop's mutex
+};
+
+// Lowers a to v unless it is already lower.
+void lower_to(std::atomic<std::size_t>& a, std::size_t v) {
+  std::size_t cur = a;
+  while (v < cur && !a.compare_exchange_weak(cur, v)) {
+  }
+}
+
+// The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones).
+// Each frequency's text is buffered and written in frequency order; the first frequency that
+// fails (in that order) ends the loop after its text, with its exception, and no later text
+// is written. The evaluation counts of all threads are added into ws.
+void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers& a,
+                          ResultTables& rt, const std::vector<int>& ios, int nth) {
+  std::vector<std::unique_ptr<Workspace>> more;
+  for (int t = 1; t < nth; ++t) {
+    more.push_back(std::make_unique<Workspace>());
+    more.back()->otst = ws.otst;
+    more.back()->kcache.most = ws.kcache.most;
+  }
+  const std::size_t n = ios.size();
+  const auto slots = std::make_unique<FreqSlot[]>(n);
+  std::mutex mx;
+  std::condition_variable ready;
+  std::atomic<std::size_t> next{0}, limit{n};  // no frequency at or after limit is started
+  auto work = [&](Workspace& w) {
+    for (std::size_t i = next++; i < limit; i = next++) {
+      FreqSlot& s = slots[i];
+      try {
+        one_frequency(m, w, s.text.log(), a, nullptr, rt, ios[i]);
+      } catch (...) {
+        s.fail = std::current_exception();
+        lower_to(limit, i + 1);
+      }
+      {
+        const std::lock_guard<std::mutex> lk(mx);
+        s.done = true;
+      }
+      ready.notify_all();
+    }
+  };
+  std::exception_ptr fail;
+  {
+    std::vector<std::jthread> pool;
+    pool.emplace_back(work, std::ref(ws));
+    for (auto& w : more) pool.emplace_back(work, std::ref(*w));
+    for (std::size_t i = 0; i < n && !fail; ++i) {
+      std::unique_lock<std::mutex> lk(mx);
+      ready.wait(lk, [&] { return slots[i].done; });
+      lk.unlock();
+      slots[i].text.replay(log);
+      fail = slots[i].fail;
+    }
+  }  // the threads end here: after a failure, those busy with later frequencies finish them
+  for (const auto& w : more) ws.nevd += w->nevd;
+  if (fail) {
+    log.flush();
+    std::rethrow_exception(fail);
+  }
+}
+
 }  // namespace
 
 void hkqvwd(const Model& model, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt) {
@@ -282,39 +392,26 @@ void hkqvwd(const Model& model, Workspace& ws, Log& log, io::RecordReader& keys,
 
 // Total spectra: the dynamic terms per frequency on the refined grid plus the static spectra.
 void hkqvwd(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt,
-            const std::filesystem::path& dir) {
+            const std::filesystem::path& dir, int threads) {
   capacity_checks(m, log);
   std::optional<std::ofstream> dint;
   const Answers a = dialogue(m, log, keys, dint, dir);
   ws.otst.icomb = a.icomb;
   ws.otst.iout = a.iout;
-  std::ostream* dump = dint ? &*dint : nullptr;
   log.chk("");
   log.chk(io::Free("from HKQVW:").str());
 
-  for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) {
-    if (a.iout == 1 && io != a.ioutom) continue;
-    if (io == 1) {
-      zero_frequency(m, log, rt);
-      continue;
-    }
-    Point p;
-    p.io = io;
-    p.om = cplx((io - 1) * m.freqf.dOM, m.freqf.omi);
-    wvgrid(m, ws, log, io, p.om);
-    for (int iob = 1; iob <= m.obs.NOB; ++iob) {
-      p.iob = iob;
-      p.gx = p.gy = p.gz = 0.0;
-      if (iob == 1 || m.obs.zob(iob) != m.obs.zob(iob - 1)) place_receiver(m, ws, log, p.om, iob);
-      try {
-        for (int idip = 1; idip <= m.iflt.NDIP; ++idip) dip_row(m, ws, log, a, dump, p, idip);
-      } catch (const DumpDone& d) {
-        finish_dump(log, dint, d);
-      }
-      rt.gx(io, iob) = p.gx + rt.gxs(io, iob);
-      rt.gy(io, iob) = p.gy + rt.gys(io, iob);
-      rt.gz(io, iob) = p.gz + rt.gzs(io, iob);
-    }
+  const std::vector<int> ios = frequencies(m, a);
+  const int nth = std::min(threads, static_cast<int>(ios.size()));
+  if (nth > 1 && a.iout != 1) {
+    parallel_frequencies(m, ws, log, a, rt, ios, nth);
+    return;
+  }
+  std::ostream* dump = dint ? &*dint : nullptr;
+  try {
+    for (const int io : ios) one_frequency(m, ws, log, a, dump, rt, io);
+  } catch (const DumpDone& d) {
+    finish_dump(log, dint, d);
   }
   if (dint) dint->close();
 }

@@ -19,8 +19,11 @@ namespace rudav {
 // goes to the working directory.
 void hkqvwd(const Model& model, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt);
 
-// The same, writing the integrand dump into the directory dir.
+// The same, writing the integrand dump into the directory dir, with the frequencies shared
+// among `threads` threads (each with a Workspace of its own; ws is the first). The text, the
+// results and the evaluation count in ws.nevd are those of one thread; the integrand-output
+// mode always runs on one.
 void hkqvwd(const Model& model, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt,
-            const std::filesystem::path& dir);
+            const std::filesystem::path& dir, int threads = 1);
 
 }  // namespace rudav

@@ -1,6 +1,7 @@
 // Dynamic wavenumber integration of one source point: integrands, Simpson stage, Filon tail.
 #include "dynamics/integration.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,52 @@ void dump_row(std::ostream& out, double rk, const Qvw& q) {
 std::array<cplx, 2> dz_psv(const Mat2& ur, double wn, cplx cmu, cplx clam) {
   return {cdiv(ur(1, 2), cmu) + wn * ur(2, 1),
           cdiv(ur(2, 2) - wn * clam * ur(1, 1), 2.0 * cmu + clam)};
+}
+
+// The fifteen integrands of the kernels pk at wavenumber wn and distance rhz; one dump row to
+// dint when it is not null.
+void integs_of(const PointKernels& pk, double wn, double rhz, Qvw& q, std::ostream* dint) {
+  const double rk = wn * rhz;
+  double j0 = 0, j1 = 0;
+  bj01(rk, j0, j1);
+  BesselSet b;
+  b.bj0[0] = j0;
+  b.bj1[0] = j1;
+  b.bjk[0] = rk == 0.0 ? 0.5 : j1 / rk;
+  b.bjd[0] = j0 - b.bjk[0];
+  b.bj0[1] = -j1 * wn;
+  b.bj1[1] = b.bjd[0] * wn;
+  b.bjk[1] = rk == 0.0 ? 0.0 : (b.bj1[1] - j1 / rhz) / rk;
+  b.bjd[1] = b.bj0[1] - b.bjk[1];
+  integrands(pk, b, q);
+  if (dint != nullptr) dump_row(*dint, rk, q);
+}
+
+// The tail parts of the kernels pk at wavenumber wn and distance rhz, with Filon's end-point
+// products; one dump row to dint when it is not null.
+void integf_of(const PointKernels& pk, double wn, double rhz, FilonPoint& p, std::ostream* dint) {
+  const double pi = 4.0 * std::atan(1.0);
+  const double rk = wn * rhz;
+  const double a = 1.0 / std::sqrt(pi * rk), sn = std::sin(rk), cs = std::cos(rk);
+  tail_parts(pk, wn, rhz, sn * a, cs * a, p.s, p.c);
+  // s/tan and c*tan; where tan(rk) is zero or not finite, the same products formed from the
+  // amplitudes: the sine parts with cos(rk) in place of sin(rk) and the reverse.
+  const double tn = std::tan(rk), ct = 1.0 / tn;
+  p.tn = tn;
+  if (std::isfinite(tn) && std::isfinite(ct) && tn != 0.0) {
+    for (auto fam : kFam)
+      for (int j = 0; j < 3; ++j) {
+        (p.sx.*fam)[j] = (p.s.*fam)[j] * ct;
+        (p.cx.*fam)[j] = (p.c.*fam)[j] * tn;
+      }
+  } else {
+    tail_parts(pk, wn, rhz, cs * a, sn * a, p.sx, p.cx);
+  }
+  if (dint != nullptr) {
+    Qvw sum = p.s;
+    sum.addmul(p.c, 1.0);
+    dump_row(*dint, rk, sum);
+  }
 }
 
 }  // namespace
@@ -130,20 +177,7 @@ void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
   if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGS:NL>NC !!!!!!!!!!");
   PointKernels pk;
   point_kernels(model, ws, log, om, k, wn, pk);
-  const double rhz = ws.fcqvw.rhz, rk = wn * rhz;
-  double j0 = 0, j1 = 0;
-  bj01(rk, j0, j1);
-  BesselSet b;
-  b.bj0[0] = j0;
-  b.bj1[0] = j1;
-  b.bjk[0] = rk == 0.0 ? 0.5 : j1 / rk;
-  b.bjd[0] = j0 - b.bjk[0];
-  b.bj0[1] = -j1 * wn;
-  b.bj1[1] = b.bjd[0] * wn;
-  b.bjk[1] = rk == 0.0 ? 0.0 : (b.bj1[1] - j1 / rhz) / rk;
-  b.bjd[1] = b.bj0[1] - b.bjk[1];
-  integrands(pk, b, q);
-  if (dint != nullptr) dump_row(*dint, rk, q);
+  integs_of(pk, wn, ws.fcqvw.rhz, q, dint);
 }
 
 void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
@@ -152,28 +186,67 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
   if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
   PointKernels pk;
   point_kernels(model, ws, log, om, k, wn, pk);
-  const double pi = 4.0 * std::atan(1.0);
-  const double rhz = ws.fcqvw.rhz, rk = wn * rhz;
-  const double a = 1.0 / std::sqrt(pi * rk), sn = std::sin(rk), cs = std::cos(rk);
-  tail_parts(pk, wn, rhz, sn * a, cs * a, p.s, p.c);
-  // s/tan and c*tan; where tan(rk) is zero or not finite, the same products formed from the
-  // amplitudes: the sine parts with cos(rk) in place of sin(rk) and the reverse.
-  const double tn = std::tan(rk), ct = 1.0 / tn;
-  if (std::isfinite(tn) && std::isfinite(ct) && tn != 0.0) {
-    for (auto fam : kFam)
-      for (int j = 0; j < 3; ++j) {
-        (p.sx.*fam)[j] = (p.s.*fam)[j] * ct;
-        (p.cx.*fam)[j] = (p.c.*fam)[j] * tn;
-      }
-  } else {
-    tail_parts(pk, wn, rhz, cs * a, sn * a, p.sx, p.cx);
-  }
-  if (dint != nullptr) {
-    Qvw sum = p.s;
-    sum.addmul(p.c, 1.0);
-    dump_row(*dint, rk, sum);
-  }
+  integf_of(pk, wn, ws.fcqvw.rhz, p, dint);
 }
+
+void kcreset(Workspace& ws) {
+  // Every slot empty; slots as wide as the grid of the current frequency.
+  Kcache& c = ws.kcache;
+  c.width = ws.wvnum.NWN;
+  c.nslot = c.width > 0 ? std::min({c.most, Kcache::kSlots, Kcache::kEntries / c.width}) : 0;
+  for (int s = 1; s <= Kcache::kSlots; ++s) {
+    c.zd(s) = std::nan("");
+    c.used(s) = 0;
+  }
+  c.cur = 0;
+}
+
+void kcselect(Workspace& ws, double zd) {
+  // The slot that holds depth zd, or else the least recently used one, refilled for zd.
+  Kcache& c = ws.kcache;
+  c.cur = 0;
+  if (c.nslot == 0) return;
+  int victim = 1;
+  for (int s = 1; s <= c.nslot; ++s) {
+    if (c.zd(s) == zd) {
+      c.used(s) = ++c.tick;
+      c.cur = s;
+      return;
+    }
+    if (c.used(s) < c.used(victim)) victim = s;
+  }
+  c.zd(victim) = zd;
+  c.fill(victim) = ++c.tick;
+  c.used(victim) = c.tick;
+  c.cur = victim;
+}
+
+void kcrelease(Workspace& ws) {
+  // Later kernels are computed directly.
+  ws.kcache.cur = 0;
+}
+
+namespace {
+
+// The kernels of grid index k: read from the current slot of the store (computed into it on
+// the first request), or computed into scratch when no slot is chosen.
+const PointKernels& kernels_at(const Model& model, Workspace& ws, Log& log, cplx om, int k,
+                               double wn, PointKernels& scratch) {
+  Kcache& c = ws.kcache;
+  if (c.cur == 0) {
+    point_kernels(model, ws, log, om, k, wn, scratch);
+    return scratch;
+  }
+  const std::size_t e = static_cast<std::size_t>(c.cur - 1) * static_cast<std::size_t>(c.width) +
+                        static_cast<std::size_t>(k - 1);
+  if (c.stamp[e] != c.fill(c.cur)) {
+    point_kernels(model, ws, log, om, k, wn, c.pk[e]);
+    c.stamp[e] = c.fill(c.cur);
+  }
+  return c.pk[e];
+}
+
+}  // namespace
 
 void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint) {
   // Simpson stage of one source point on the grid of the current frequency.
@@ -182,8 +255,11 @@ void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
     log.flush();
     throw RunStop{};
   }
-  const Workspace& cws = ws;
-  auto eval = [&](int k, double wn, Qvw& q) { integs0(model, cws, log, om, k, wn, q, dint); };
+  if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGS:NL>NC !!!!!!!!!!");
+  PointKernels scratch;
+  auto eval = [&](int k, double wn, Qvw& q) {
+    integs_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, ws.fcqvw.rhz, q, dint);
+  };
   ws.nevd +=
       simpson_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, eval, g, ws.irange, ws.sinteg);
 }
@@ -196,9 +272,10 @@ void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
     throw RunStop{};
   }
   if (ws.irange.irg == 3) return;
-  const Workspace& cws = ws;
+  if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
+  PointKernels scratch;
   auto evalf = [&](int k, double wn, FilonPoint& p) {
-    integf0(model, cws, log, om, k, wn, p, dint);
+    integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, ws.fcqvw.rhz, p, dint);
   };
   ws.nevd +=
       filon_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, evalf, g, ws.irange, ws.sinteg);

@@ -29,17 +29,11 @@ inline constexpr int kQz = 1, kWz = 4;
 // Filon's rule (formed from the amplitudes where tan(rhz*k) is zero or not finite).
 struct FilonPoint {
   Qvw s, c, sx, cx;
+  double tn = 0;  // tan(rhz*k) itself, for the convergence measures of the panel it starts
 };
 
-// The kernels of one grid point chosen by ws.otst.icomb (0: run frequency minus static limit,
-// 1: run frequency, 2: static limit), with the depth derivatives of the displacements.
-struct PointKernels {
-  std::array<cplx, 2> vlx{};   // SH displacement and traction
-  Mat2 urx, urz;               // P-SV displacements (column 1), tractions (column 2)
-  cplx vlxz;                   // depth derivative of the SH displacement
-  std::array<cplx, 2> urxz{};  // depth derivatives of the x-source displacements
-  std::array<cplx, 2> urzz{};  // the same for the z-source
-};
+// The kernels of one grid point chosen by ws.otst.icomb (record PointKernels,
+// records/dynamics.hpp), with the depth derivatives of the displacements.
 void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
                    PointKernels& pk);
 
@@ -56,8 +50,9 @@ void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
 
 // Adds the Simpson integrals over the grid, up to convergence or k*rhz > 8, to the
 // accumulators g (cleared by the caller), and leaves in ws.irange and ws.sinteg where the
-// oscillatory tail begins; ws.nevd counts the evaluations. dint is the integrand dump stream
-// in integrand-output mode, null otherwise.
+// oscillatory tail begins; ws.nevd counts the evaluations. The kernels come from the store
+// ws.kcache while a source depth is chosen there (KernelDepth), else they are computed. dint is the
+// integrand dump stream in integrand-output mode, null otherwise.
 void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
 
 // The sine and cosine parts of the fifteen integrands at grid index k (k*rhz > 8), with the
@@ -69,5 +64,29 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
 // last one up to convergence or the end of the grid, to its own accumulators g (the caller
 // adds them to those of qvwrzs0). Called right after qvwrzs0 for the same source point.
 void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
+
+// Empties the kernel store ws.kcache and cuts it into slots of NWN entries; called whenever
+// the amplitude tables or the grid change (new frequency or receiver depth).
+void kcreset(Workspace& ws);
+
+// Lets qvwrzs0 and qvwrzf0 keep the kernels of source depth zd in the store (ws.soly and
+// ws.fcqvw must be those of zd): the slot of zd when it is kept, else the least recently used
+// one, emptied for zd.
+void kcselect(Workspace& ws, double zd);
+
+// Ends the use of the store: kernels are computed directly again.
+void kcrelease(Workspace& ws);
+
+// Keeps the kernels of one source depth in the store for the lifetime of the object.
+class KernelDepth {
+ public:
+  KernelDepth(Workspace& ws, double zd) : ws_(ws) { kcselect(ws_, zd); }
+  ~KernelDepth() { kcrelease(ws_); }
+  KernelDepth(const KernelDepth&) = delete;
+  KernelDepth& operator=(const KernelDepth&) = delete;
+
+ private:
+  Workspace& ws_;
+};
 
 }  // namespace rudav

@@ -86,7 +86,8 @@ inline FilonWeights filon_weights(double rhz, double h) {
 }
 
 // Filon's rule from the panel after the Simpson stage's last one (ir) up to convergence or
-// the end of the grid. evalf(k, wn, p) fills the sine and cosine parts p at grid index k.
+// the end of the grid. evalf(k, wn, p) fills the sine and cosine parts p at grid index k
+// (and p.tn = tan(rhz*wn)).
 // Adds to acc, continues the maxima of si, sets ir.ipn = 0 when range 1 is exhausted, and
 // returns the number of evaluations.
 template <class EvalF>
@@ -95,13 +96,11 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   if (ir.irg == 3) return 0;
   FilonPoint a, b, c;
   int nev = 0;
-  double wa = 0;
   // One panel with mid point kb and right end kb+1; true when converged.
   auto panel = [&](double h, const FilonWeights& w, int kb) {
     evalf(kb, g.wn(kb), b);
     evalf(kb + 1, g.wn(kb + 1), c);
     nev += 2;
-    const double wc = g.wn(kb + 1);
     for (auto fam : kFam) {
       const Acc &sa_ = a.s.*fam, &sb = b.s.*fam, &sc_ = c.s.*fam;
       const Acc &ca_ = a.c.*fam, &cb = b.c.*fam, &cc_ = c.c.*fam;
@@ -113,8 +112,9 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
         (acc.*fam)[j] += h * (s1 + s2);
       }
     }
-    // Measures: the panel's sums with the right-end values in the end-point terms.
-    const double sa = 1.0 / std::tan(rhz * wa), ca = std::tan(rhz * wa);
+    // Measures: the panel's sums with the right-end values in the end-point terms (and the
+    // tangent of the left end).
+    const double sa = 1.0 / a.tn, ca = a.tn;
     auto measure = [&](int f) {
       const cplx s1 = w.c1 * (b.s.*kFam[f])[2] +
                       w.b1 * ((a.s.*kFam[f])[2] + (c.s.*kFam[f])[2]) / 2.0 +
@@ -128,7 +128,6 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     };
     const double si11 = measure(kQz), si12 = measure(kWz);
     a = c;
-    wa = wc;
     if (si11 >= si.smx1) si.smx1 = si11;
     if (si12 >= si.smx2) si.smx2 = si12;
     return si11 / si.smx1 < 0.00001 && si12 / si.smx2 < 0.00001;
@@ -136,8 +135,7 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   bool carried = false;
   if (ir.irg <= 1) {
     const int k0 = 2 * ir.ipn + 1;
-    wa = g.wn(k0);
-    evalf(k0, wa, a);
+    evalf(k0, g.wn(k0), a);
     ++nev;
     for (int i = ir.ipn + 1; i <= mw; ++i) {
       const double h = g.wn(2 * i + 1) - g.wn(2 * i);
@@ -149,8 +147,7 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   const FilonWeights w2 = filon_weights(rhz, g.dw2);
   const int k0 = 2 * mw + 2 * ir.ipn + 1;
   if (!carried) {
-    wa = g.wn(k0);
-    evalf(k0, wa, a);
+    evalf(k0, g.wn(k0), a);
     ++nev;
   }
   for (int i = ir.ipn + 1; i <= N2; ++i)

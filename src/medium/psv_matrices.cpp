@@ -8,8 +8,12 @@ namespace rudav {
 
 void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx& cms, cplx& cmp, Mat4& ee) {
   // Displacement-traction vectors of the four plane waves of layer l at (om, wn).
-  const cplx vsc = funcvsc(m, om, l);
-  const cplx vpc = funcvpc(m, om, l);
+  mtxpsvc(m, om, wn, l, funcvsc(m, om, l), funcvpc(m, om, l), cms, cmp, ee);
+}
+
+void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx vsc, cplx vpc, cplx& cms, cplx& cmp,
+             Mat4& ee) {
+  // The same with the complex velocities of the layer given.
   const cplx vs2 = vsc * vsc, vp2 = vpc * vpc;
   const cplx mu = m.strc.ro(l) * vs2;
   const cplx k = wn;

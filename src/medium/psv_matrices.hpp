@@ -12,6 +12,9 @@ namespace rudav {
 // vertical displacement, shear and normal traction) and, in the dynamic form, the vertical
 // wavenumbers cms (SV) and cmp (P); the static form leaves cms and cmp untouched.
 void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx& cms, cplx& cmp, Mat4& ee);
+// The same with the complex velocities vsc = funcvsc(om, l) and vpc = funcvpc(om, l) given.
+void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx vsc, cplx vpc, cplx& cms, cplx& cmp,
+             Mat4& ee);
 
 // Phase matrix du carrying an amplitude pair (P, SV) a distance thk >= 0 along its direction
 // of travel, with cms, cmp of the same layer (static form: lower triangular, k only).

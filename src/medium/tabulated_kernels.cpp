@@ -12,9 +12,10 @@
 namespace rudav {
 namespace {
 
-// SH displacement and traction at the source point from the table t.
+// SH displacement and traction at the source point from the table t, built at om, whose
+// complex velocities cv may hold.
 void sh_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k, double wn,
-                  const Dush& t, Vec2& vlx) {
+                  const Dush& t, const Cvel& cv, Vec2& vlx) {
   const Strc& s = m.strc;
   if (s.NL > kMaxLayers) {
     log.chk((io::Free{" FROM RTSH: NL.GT.NC "} << s.NL << kMaxLayers).str());
@@ -23,7 +24,7 @@ void sh_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k,
   }
   const int l = ws.soly.lsc, nl = s.NL;
   const double zs = ws.soly.zsl, zr = ws.soly.zrl;
-  const cplx vsc = funcvsc(m, om, l);
+  const cplx vsc = cvs(m, cv, om, l);
   const cplx vs2 = vsc * vsc;
   const cplx nu = vertwn(cplx(wn * wn, 0.0), cdiv(om * om, vs2));
   const cplx mu = s.ro(l) * vs2;
@@ -44,9 +45,10 @@ void sh_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k,
   vlx[1] = -mu * nu * d + mu * nu * u;
 }
 
-// P-SV displacements and tractions at the source point from the tables tx and tz.
+// P-SV displacements and tractions at the source point from the tables tx and tz, built at om,
+// whose complex velocities cv may hold.
 void psv_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k, double wnr,
-                   const Dupsv& tx, const Dupsv& tz, Mat2& urx, Mat2& urz) {
+                   const Dupsv& tx, const Dupsv& tz, const Cvel& cv, Mat2& urx, Mat2& urz) {
   const Strc& s = m.strc;
   if (s.NL > kMaxLayers) {
     log.chk(" FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!");
@@ -58,7 +60,7 @@ void psv_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k
   const cplx wn(wnr, 0.0);
   cplx cms = 0.0, cmp = 0.0;
   Mat4 e;
-  mtxpsvc(m, om, wn, l, cms, cmp, e);
+  mtxpsvc(m, om, wn, l, cvs(m, cv, om, l), cvp(m, cv, om, l), cms, cmp, e);
   // Which amplitudes meet the point, and over which distances their phases run.
   enum Rec { kCd, kCdsd, kCdsu };
   Rec ra;
@@ -123,25 +125,25 @@ void psv_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k
 void rtsh(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
           std::array<cplx, 2>& vlx) {
   // SH kernel of the run frequency.
-  sh_at_source(model, ws, log, om, k, wn, ws.dush, vlx);
+  sh_at_source(model, ws, log, om, k, wn, ws.dush, ws.cvel, vlx);
 }
 
 void rtsh0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
            std::array<cplx, 2>& vlx) {
   // SH kernel of the static limit.
-  sh_at_source(model, ws, log, om, k, wn, ws.dush0, vlx);
+  sh_at_source(model, ws, log, om, k, wn, ws.dush0, ws.cvel0, vlx);
 }
 
 void rtpsv(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wnr, Mat2& urx,
            Mat2& urz) {
   // P-SV kernels of the run frequency.
-  psv_at_source(model, ws, log, om, k, wnr, ws.dupsvx, ws.dupsvz, urx, urz);
+  psv_at_source(model, ws, log, om, k, wnr, ws.dupsvx, ws.dupsvz, ws.cvel, urx, urz);
 }
 
 void rtpsv0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wnr,
             Mat2& urx, Mat2& urz) {
   // P-SV kernels of the static limit.
-  psv_at_source(model, ws, log, om, k, wnr, ws.dupsvx0, ws.dupsvz0, urx, urz);
+  psv_at_source(model, ws, log, om, k, wnr, ws.dupsvx0, ws.dupsvz0, ws.cvel0, urx, urz);
 }
 
 }  // namespace rudav

@@ -34,4 +34,13 @@ cplx funcvpc(const Model& m, cplx om, int l) {
   return qvelocity(m.freqf, om, s.vp(l), s.qp(l), s.fp(l));
 }
 
+void setcvel(const Model& m, cplx om, Cvel& c) {
+  // Both velocities of every layer, then the frequency they belong to.
+  for (int l = 1; l <= m.strc.NL; ++l) {
+    c.vsc(l) = funcvsc(m, om, l);
+    c.vpc(l) = funcvpc(m, om, l);
+  }
+  c.om = om;
+}
+
 }  // namespace rudav

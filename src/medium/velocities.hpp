@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/numbers.hpp"
+#include "records/medium.hpp"
 #include "records/model.hpp"
 
 namespace rudav {
@@ -12,6 +13,18 @@ cplx funcvsc(const Model& m, cplx om, int l);
 
 // Complex P velocity of layer l at om, the same rules with vp, qp, fp.
 cplx funcvpc(const Model& m, cplx om, int l);
+
+// Fills c with the complex velocities of layers 1..NL at om.
+void setcvel(const Model& m, cplx om, Cvel& c);
+
+// Complex S velocity of layer l at om: from c when c was filled at om, computed otherwise.
+inline cplx cvs(const Model& m, const Cvel& c, cplx om, int l) {
+  return c.om == om ? c.vsc(l) : funcvsc(m, om, l);
+}
+// Complex P velocity of layer l at om, likewise.
+inline cplx cvp(const Model& m, const Cvel& c, cplx om, int l) {
+  return c.om == om ? c.vpc(l) : funcvpc(m, om, l);
+}
 
 // Vertical wavenumber sqrt(k2 - kv2): the principal root, with Re >= 0 and, on the negative
 // real axis, the root with positive imaginary part, so exp(-root*d) never grows for d >= 0.

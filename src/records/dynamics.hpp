@@ -1,8 +1,13 @@
 // Records of the dynamic terms: poles and branch points, the wavenumber grid, range hand-over.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <vector>
+
 #include "core/capacities.hpp"
 #include "core/numbers.hpp"
+#include "records/medium.hpp"
 
 namespace rudav {
 
@@ -47,6 +52,38 @@ struct Irange {
 struct Sinteg {
   double smx1 = 0;  // family Qz, order 2
   double smx2 = 0;  // family Wz, order 2
+};
+
+// The kernels of one grid point chosen by the integrand combination (0: run frequency minus
+// static limit, 1: run frequency, 2: static limit), with the depth derivatives of the
+// displacements.
+struct PointKernels {
+  std::array<cplx, 2> vlx{};   // SH displacement and traction
+  Mat2 urx, urz;               // P-SV displacements (column 1), tractions (column 2)
+  cplx vlxz;                   // depth derivative of the SH displacement
+  std::array<cplx, 2> urxz{};  // depth derivatives of the x-source displacements
+  std::array<cplx, 2> urzz{};  // the same for the z-source
+};
+
+// Kernels of the source depths met at the current frequency and receiver depth, per grid
+// index. They do not depend on the horizontal position, so every strike point, sub-fault and
+// observation point at the same pair of depths reads them instead of rebuilding them. The
+// store is cut into slots of NWN entries, one per source depth, reused least recently used
+// first; an entry is valid when its stamp equals the number of its slot's current fill.
+struct Kcache {
+  static constexpr int kEntries = 6 * kMaxWavenumbers;  // at least six depths at every grid size
+  static constexpr int kSlots = 64;                     // most depths kept at once
+  Kcache() : pk(kEntries), stamp(kEntries, 0) {}
+  std::vector<PointKernels> pk;      // pk[(slot - 1)*width + k - 1]: kernels of grid index k
+  std::vector<std::uint64_t> stamp;  // fill number the entry was computed for; 0 = never
+  Vec1<double, kSlots> zd;           // source depth of each slot, m (NaN: empty)
+  Vec1<std::uint64_t, kSlots> fill;  // fill number of each slot
+  Vec1<std::uint64_t, kSlots> used;  // when each slot was last chosen (0: empty)
+  std::uint64_t tick = 0;            // last fill number or use time handed out
+  int most = kSlots;                 // slots the store may use (0: none, kernels computed)
+  int width = 0;                     // entries per slot: NWN of the current frequency
+  int nslot = 0;                     // slots of that width in use, at most `most`
+  int cur = 0;                       // slot of the current depth point; 0: compute directly
 };
 
 }  // namespace rudav

@@ -63,6 +63,13 @@ struct Otst {
   int icomb = 0;  // 0 dynamic minus static limit, 1 dynamic only, 2 static limit only
 };
 
+// Complex velocities of every layer at one frequency, so that the kernels evaluated at every
+// grid point do not rebuild them (filled by setcvel).
+struct Cvel {
+  cplx om{std::nan(""), 0.0};       // the frequency of the table; NaN until it is filled
+  Vec1<cplx, kMaxLayers> vsc, vpc;  // funcvsc(om, l) and funcvpc(om, l) of layer l
+};
+
 // Modified SH coefficients per interface 0..20, phase factor of the incident wave included.
 struct Mrtsh {
   IfcTable<cplx> mtd;   // downgoing wave of layer i transmitted into layer i+1

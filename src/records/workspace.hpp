@@ -19,6 +19,7 @@ struct Workspace {
   Amppsv amppsv;  // per-layer P-SV amplitudes of rtpsvc
   Dush dush, dush0;
   Dupsv dupsvx, dupsvz, dupsvx0, dupsvz0;
+  Cvel cvel, cvel0;  // complex velocities at the run frequency and at the static limit
   Soly soly;
   Fcqvw fcqvw;
   Otst otst;
@@ -27,6 +28,7 @@ struct Workspace {
   Tmp1 tmp1;
   Irange irange;
   Sinteg sinteg;
+  Kcache kcache;  // kernels per source depth and grid index, for the dynamic driver
   StaticCounters counters;
   int kflt = 0;        // number of the sub-fault being processed
   int mw = 0;          // intervals of the refined first range of the current frequency

@@ -169,6 +169,7 @@ void filon_point(FilonPoint& p, double fw, double gw, double rw) {
   fill(p.c, gw * c);
   fill(p.sx, fw * c);
   fill(p.cx, gw * s);
+  p.tn = std::tan(rw);
 }
 
 // Filon's stage alone over range 2 (irg = 2, ipn = 0) on f(k) sin(r k) + g(k) cos(r k).

@@ -6,6 +6,7 @@
 #include "core/errors.hpp"
 #include "medium/psv_coefficients.hpp"
 #include "medium/psv_matrices.hpp"
+#include "medium/receiver_source.hpp"
 #include "medium/sh_coefficients.hpp"
 #include "medium/small_matrices.hpp"
 #include "medium/velocities.hpp"
@@ -59,33 +60,15 @@ void fill_sh(const Model& m, Workspace& ws, cplx om, Dush& t) {
     const cplx nu = vertwn(cplx(w * w, 0.0), ws2);
     const cplx e21 = -mu * nu, e22 = mu * nu;  // row 1 of the layer matrix is (1, 1)
     const cplx dq = -w / kTwoPi;
-    if (surface) {
-      if (nl == 1) {
-        t.cdsd(k) = cdiv(dq, e21);
-        t.cusd(k) = 0.0;
-      } else {
-        const cplx dd = std::exp(-nu * s.thk(1));
-        t.cdsd(k) = cdiv(dq, e22 * dd * g.grdu(1) + e21);
-        t.cusd(k) = g.grdu(1) * t.cdsd(k);
-      }
-    } else {
-      const cplx ru = g.grud(l - 1);
-      const cplx dd = std::exp(-nu * zr);
-      const cplx au = dd * ru + 1.0, bu = e21 * dd * ru + e22;
-      cplx ad = 1.0, bd = e21;
-      cplx rd = 0.0;
-      if (l < nl) {
-        rd = g.grdu(l);
-        const cplx du = std::exp(-nu * (s.thk(l) - zr));
-        ad = du * rd + 1.0;
-        bd = e22 * du * rd + e21;
-      }
-      const cplx cs = cdiv(au, ad);
-      t.cusu(k) = cdiv(dq, bd * cs - bu);
-      t.cdsu(k) = t.cusu(k) * ru;
-      t.cdsd(k) = cs * t.cusu(k);
-      if (l < nl) t.cusd(k) = t.cdsd(k) * rd;
+    // The entries that exist: no pairs above a source on the free surface, no upgoing one
+    // below a source in the half-space.
+    const ShSource p = shsource(s, g, l, zr, nu, e21, e22, dq);
+    if (!surface) {
+      t.cusu(k) = p.cusu;
+      t.cdsu(k) = p.cdsu;
     }
+    t.cdsd(k) = p.cdsd;
+    if (surface || l < nl) t.cusd(k) = p.cusd;
     // Layers above the receiver, up to the free surface.
     if (l > 1) {
       t.cu(k, l - 1) = g.gtu(l - 1) * t.cusu(k);
@@ -120,52 +103,16 @@ void fill_psv(const Model& m, Workspace& ws, cplx om, Dupsv& tx, Dupsv& tz) {
     cplx cms = 0.0, cmp = 0.0;
     Mat4 e;
     mtxpsvc(m, om, c, l, cms, cmp, e);
-    const Mat2 e11 = block(e, 1, 1), e12 = block(e, 1, 3), e21 = block(e, 3, 1),
-               e22 = block(e, 3, 3);
-    const cplx dqx = -c / kTwoPi, dqz = c / kTwoPi;
-    if (surface) {
-      Mat2 gg;
-      if (nl == 1) {
-        gg = inv2(e21);
-      } else {
-        Mat2 du;
-        ddupsvc(om, c, s.thk(1), cms, cmp, du);
-        gg = inv2(add(mul(mul(e22, du), g.grdup(1)), e21));
+    PsvSource px, pz;
+    psvsource(s, g, om, c, l, zr, e, cms, cmp, px, pz);
+    // The entries that exist, as for the SH table.
+    for (auto [t, p] : {std::pair{&tx, &px}, std::pair{&tz, &pz}}) {
+      if (!surface) {
+        put(t->cusu, k, p->cusu);
+        put(t->cdsu, k, p->cdsu);
       }
-      const Vec2 dx = scale(col(gg, 1), dqx), dz = scale(col(gg, 2), dqz);
-      put(tx.cdsd, k, dx);
-      put(tz.cdsd, k, dz);
-      const Vec2 zero{};
-      put(tx.cusd, k, nl == 1 ? zero : mul(g.grdup(1), dx));
-      put(tz.cusd, k, nl == 1 ? zero : mul(g.grdup(1), dz));
-    } else {
-      const Mat2& ru = g.grudp(l - 1);
-      Mat2 dd;
-      ddupsvc(om, c, zr, cms, cmp, dd);
-      const Mat2 dr = mul(dd, ru);
-      const Mat2 au = add(mul(e11, dr), e12), bu = add(mul(e21, dr), e22);
-      Mat2 ad = e11, bd = e21;
-      if (l < nl) {
-        Mat2 du;
-        ddupsvc(om, c, s.thk(l) - zr, cms, cmp, du);
-        const Mat2 urd = mul(du, g.grdup(l));
-        ad = add(mul(e12, urd), e11);
-        bd = add(mul(e22, urd), e21);
-      }
-      const Mat2 cs = mul(inv2(ad), au);
-      const Mat2 gg = inv2(sub(mul(bd, cs), bu));
-      const Vec2 ux = scale(col(gg, 1), dqx), uz = scale(col(gg, 2), dqz);
-      put(tx.cusu, k, ux);
-      put(tz.cusu, k, uz);
-      put(tx.cdsu, k, mul(ru, ux));
-      put(tz.cdsu, k, mul(ru, uz));
-      const Vec2 dx = mul(cs, ux), dz = mul(cs, uz);
-      put(tx.cdsd, k, dx);
-      put(tz.cdsd, k, dz);
-      if (l < nl) {
-        put(tx.cusd, k, mul(g.grdup(l), dx));
-        put(tz.cusd, k, mul(g.grdup(l), dz));
-      }
+      put(t->cdsd, k, p->cdsd);
+      if (surface || l < nl) put(t->cusd, k, p->cusd);
     }
     // Layers above the receiver, then below it; the x record before the z record.
     for (Dupsv* t : {&tx, &tz}) {

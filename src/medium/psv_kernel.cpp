@@ -4,19 +4,14 @@
 #include "medium/kernels_c.hpp"
 #include "medium/psv_coefficients.hpp"
 #include "medium/psv_matrices.hpp"
+#include "medium/receiver_source.hpp"
 #include "medium/small_matrices.hpp"
 
 namespace rudav {
 namespace {
 
-// Pairs of one unit source at the receiver's layer: up above, down above (top of the
-// layer), down below (receiver depth), up below (bottom of the layer).
-struct SourcePairs {
-  Vec2 cusu{}, cdsu{}, cdsd{}, cusd{};
-};
-
 // Propagates one source's pairs out of the receiver's layer through the generalized matrices.
-void propagate(const Grtpsv& g, int nl, int lr, const SourcePairs& p, Vec1<Vec2, kMaxLayers>& cd,
+void propagate(const Grtpsv& g, int nl, int lr, const PsvSource& p, Vec1<Vec2, kMaxLayers>& cd,
                Vec1<Vec2, kMaxLayers>& cu) {
   if (lr > 1) {
     cu(lr - 1) = mul(g.gtup(lr - 1), p.cusu);
@@ -56,48 +51,8 @@ void rtpsvc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, Mat2& urx
   Mat4 ee;
   cplx cms = 0.0, cmp = 0.0;
   mtxpsvc(m, om, wn, lr, cms, cmp, ee);
-  const Mat2 ud = block(ee, 1, 1), uu = block(ee, 1, 3);
-  const Mat2 sd = block(ee, 3, 1), su = block(ee, 3, 3);
-  const cplx dqx = -wn / 6.2831853072;  // shear traction jump of the x-type source
-  const cplx dqz = wn / 6.2831853072;   // normal traction jump of the z-type source
-
-  SourcePairs px, pz;
-  Mat2 ph;
-  if (lr == 1 && zr == 0.0) {
-    Mat2 kk;
-    if (nl == 1) {
-      kk = inv2(sd);
-    } else {
-      ddupsvc(om, wn, s.thk(1), cms, cmp, ph);
-      kk = inv2(add(mul(mul(su, ph), g.grdup(1)), sd));
-    }
-    px.cdsd = scale(col(kk, 1), dqx);
-    pz.cdsd = scale(col(kk, 2), dqz);
-    if (nl > 1) {
-      px.cusd = mul(g.grdup(1), px.cdsd);
-      pz.cusd = mul(g.grdup(1), pz.cdsd);
-    }
-  } else {
-    ddupsvc(om, wn, zr, cms, cmp, ph);
-    const Mat2 e = mul(ph, g.grudp(lr - 1));
-    const Mat2 au = add(mul(ud, e), uu), bu = add(mul(sd, e), su);
-    Mat2 ad = ud, bd = sd;
-    if (lr != nl) {
-      ddupsvc(om, wn, s.thk(lr) - zr, cms, cmp, ph);
-      const Mat2 e2 = mul(ph, g.grdup(lr));
-      ad = add(mul(uu, e2), ud);
-      bd = add(mul(su, e2), sd);
-    }
-    const Mat2 cs = mul(inv2(ad), au);
-    const Mat2 kk = inv2(sub(mul(bd, cs), bu));
-    px.cusu = scale(col(kk, 1), dqx);
-    pz.cusu = scale(col(kk, 2), dqz);
-    for (SourcePairs* p : {&px, &pz}) {
-      p->cdsu = mul(g.grudp(lr - 1), p->cusu);
-      p->cdsd = mul(cs, p->cusu);
-      if (lr != nl) p->cusd = mul(g.grdup(lr), p->cdsd);
-    }
-  }
+  PsvSource px, pz;
+  psvsource(s, g, om, wn, lr, zr, ee, cms, cmp, px, pz);
   propagate(g, nl, lr, px, a.cdx, a.cux);
   propagate(g, nl, lr, pz, a.cdz, a.cuz);
 

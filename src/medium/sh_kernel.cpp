@@ -4,6 +4,7 @@
 #include "core/errors.hpp"
 #include "io/free_form.hpp"
 #include "medium/kernels_c.hpp"
+#include "medium/receiver_source.hpp"
 #include "medium/sh_coefficients.hpp"
 #include "medium/velocities.hpp"
 
@@ -42,34 +43,10 @@ void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array
   const cplx e21 = -mnu, e22 = mnu;
   const cplx dq = -wn / 6.2831853072;  // traction jump across the receiver depth
 
-  cplx cusu = 0.0, cdsu = 0.0, cdsd = 0.0, cusd = 0.0;
-  if (lr == 1 && zr == 0.0) {
-    if (nl == 1) {
-      cdsd = cdiv(dq, e21);
-    } else {
-      const cplx d = std::exp(-nu * s.thk(1));
-      cdsd = cdiv(dq, e22 * d * g.grdu(1) + e21);
-      cusd = g.grdu(1) * cdsd;
-    }
-  } else {
-    const cplx d = std::exp(-nu * zr);
-    const cplx au = d * g.grud(lr - 1) + 1.0;
-    const cplx bu = e21 * d * g.grud(lr - 1) + e22;
-    cplx ad = 1.0, bd = e21;
-    if (lr != nl) {
-      const cplx u = std::exp(-nu * (s.thk(lr) - zr));
-      ad = u * g.grdu(lr) + 1.0;
-      bd = e22 * u * g.grdu(lr) + e21;
-    }
-    const cplx cs = cdiv(au, ad);
-    cusu = cdiv(dq, bd * cs - bu);
-    cdsu = g.grud(lr - 1) * cusu;
-    cdsd = cs * cusu;
-    if (lr != nl) cusd = g.grdu(lr) * cdsd;
-  }
+  const ShSource p = shsource(s, g, lr, zr, nu, e21, e22, dq);
 
   if (lr > 1) {
-    a.cu(lr - 1) = g.gtu(lr - 1) * cusu;
+    a.cu(lr - 1) = g.gtu(lr - 1) * p.cusu;
     for (int j = lr - 2; j >= 1; --j) {
       a.cu(j) = g.gtu(j) * a.cu(j + 1);
       a.cd(j + 1) = g.grud(j) * a.cu(j + 1);
@@ -77,7 +54,7 @@ void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array
     a.cd(1) = g.grud(0) * a.cu(1);
   }
   if (lr < nl) {
-    a.cd(lr + 1) = g.gtd(lr) * cdsd;
+    a.cd(lr + 1) = g.gtd(lr) * p.cdsd;
     for (int j = lr + 1; j <= nl - 1; ++j) {
       a.cd(j + 1) = g.gtd(j) * a.cd(j);
       a.cu(j) = g.grdu(j) * a.cd(j);
@@ -96,16 +73,16 @@ void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array
       eu = std::exp(-nu * (s.thk(ls) - zs));
     }
   } else if (zs >= zr) {
-    dn = cdsd;
+    dn = p.cdsd;
     ed = std::exp(-nu * (zs - zr));
     if (ls != nl) {
-      up = cusd;
+      up = p.cusd;
       eu = std::exp(-nu * (s.thk(ls) - zs));
     }
   } else {
-    dn = cdsu;
+    dn = p.cdsu;
     ed = std::exp(-nu * zs);
-    up = cusu;
+    up = p.cusu;
     eu = std::exp(-nu * (zr - zs));
   }
   const cplx dw = dn * ed, uw = up * eu;

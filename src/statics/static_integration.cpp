@@ -109,6 +109,118 @@ constexpr std::array<double, 9> kNc9 = {989, 5888, -928, 10496, -4540, 10496, -9
 // its ratios could never be formed and every range would run to the pass limit.
 using Family = std::array<cplx, 3> Qvw::*;
 
+// Samples f1..f17 of one panel (index 0 unused).
+using Samples = std::array<Qvw, 18>;
+
+// Integrates one panel [x3 - dx, x3] (h its width in k) with rules of rising order until the
+// two monitored estimates settle: Simpson (level 1), five points (2), nine points (3), nine
+// points on each half (4). Evaluates the new samples into f (f1 holds the panel's start),
+// raises the running maxima smax1, smax2 and returns the level, with s1, s2 the monitored
+// moduli of the accepted estimates; n counts the evaluations.
+template <class Eval>
+int panel(Eval& eval, Samples& f, Family fam, double x3, double dx, double h, double& smax1,
+          double& smax2, double& s1, double& s2, int& n) {
+  auto m1 = [&](int j) -> const cplx& { return (f[static_cast<std::size_t>(j)].*fam)[2]; };
+  // Monitored moduli of an estimate sum (on qz(2) and vx(2)) times a factor.
+  auto mon = [](const cplx& q, const cplx& v, double fac, double& t1, double& t2) {
+    t1 = std::abs(q) * fac;
+    t2 = std::abs(v) * fac;
+  };
+  auto raise = [&](double t1, double t2) {
+    if (t1 >= smax1) smax1 = t1;
+    if (t2 >= smax2) smax2 = t2;
+  };
+  // Level 1: Simpson on f1, f2, f3.
+  eval(x3 - dx / 2, f[2]);
+  eval(x3, f[3]);
+  n += 2;
+  mon(m1(1) + 4.0 * m1(2) + m1(3), f[1].vx[2] + 4.0 * f[2].vx[2] + f[3].vx[2], h / 6, s1, s2);
+  raise(s1, s2);
+  if (s1 / smax1 < 0.001 && s2 / smax2 < 0.001) return 1;
+  // Level 2: five-point rule.
+  eval(x3 - 0.75 * dx, f[4]);
+  eval(x3 - 0.25 * dx, f[5]);
+  n += 2;
+  auto r5 = [&](const cplx& c1, const cplx& c4, const cplx& c2, const cplx& c5, const cplx& c3) {
+    return 7.0 * c1 + 32.0 * c4 + 12.0 * c2 + 32.0 * c5 + 7.0 * c3;
+  };
+  double t1, t2;
+  mon(r5(m1(1), m1(4), m1(2), m1(5), m1(3)),
+      r5(f[1].vx[2], f[4].vx[2], f[2].vx[2], f[5].vx[2], f[3].vx[2]), h / 90, t1, t2);
+  raise(t1, t2);
+  const bool ok2 = std::fabs((s1 - t1) / t1) < 0.0001 && std::fabs((s2 - t2) / t2) < 0.0001;
+  s1 = t1;
+  s2 = t2;
+  if (ok2) return 2;
+  // Level 3: nine-point rule on f1, f6, f4, f7, f2, f8, f5, f9, f3.
+  const double p3[4] = {0.875, 0.625, 0.375, 0.125};
+  for (int j = 0; j < 4; ++j) eval(x3 - p3[j] * dx, f[6 + j]);
+  n += 4;
+  const int o3[9] = {1, 6, 4, 7, 2, 8, 5, 9, 3};
+  cplx q = 0, v = 0;
+  for (int j = 0; j < 9; ++j) {
+    q += kNc9[j] * m1(o3[j]);
+    v += kNc9[j] * f[o3[j]].vx[2];
+  }
+  mon(q, v, h / 28350, t1, t2);
+  raise(t1, t2);
+  const bool ok3 = std::fabs((s1 - t1) / t1) < 0.0001 && std::fabs((s2 - t2) / t2) < 0.0001;
+  s1 = t1;
+  s2 = t2;
+  if (ok3) return 3;
+  // Level 4: nine-point rule on each half.
+  const double p4[8] = {0.9375, 0.8125, 0.6875, 0.5625, 0.4375, 0.3125, 0.1875, 0.0625};
+  for (int j = 0; j < 8; ++j) eval(x3 - p4[j] * dx, f[10 + j]);
+  n += 8;
+  const int ol[9] = {1, 10, 6, 11, 4, 12, 7, 13, 2};
+  const int orr[9] = {2, 14, 8, 15, 5, 16, 9, 17, 3};
+  q = 0;
+  v = 0;
+  for (int j = 0; j < 9; ++j) {
+    q += kNc9[j] * (m1(ol[j]) + m1(orr[j]));
+    v += kNc9[j] * (f[ol[j]].vx[2] + f[orr[j]].vx[2]);
+  }
+  mon(q, v, h / 56700, s1, s2);
+  raise(s1, s2);
+  return 4;
+}
+
+// Adds the rule of the accepted level over the panel [x3 - dx, x3] (h its width in k) to all
+// fifteen integrals g, and writes the panel's new samples to the dump in ascending order.
+void accept(const Samples& f, int level, double x3, double dx, double h, Qvw& g,
+            std::ostream* dump) {
+  static constexpr int kOrd1[] = {2, 3};
+  static constexpr int kOrd2[] = {4, 2, 5, 3};
+  static constexpr int kOrd3[] = {6, 4, 7, 2, 8, 5, 9, 3};
+  static constexpr int kOrd4[] = {10, 6, 11, 4, 12, 7, 13, 2, 14, 8, 15, 5, 16, 9, 17, 3};
+  static constexpr double kPos[18] = {0,      0,      0.5,    1,      0.25,   0.75,
+                                      0.125,  0.375,  0.625,  0.875,  0.0625, 0.1875,
+                                      0.3125, 0.4375, 0.5625, 0.6875, 0.8125, 0.9375};
+  if (level == 1) {
+    g.addmul(f[1], h / 6);
+    g.addmul(f[2], 4 * h / 6);
+    g.addmul(f[3], h / 6);
+    for (int j : kOrd1) dumprow(dump, x3 - dx + kPos[j] * dx, f[j]);
+  } else if (level == 2) {
+    const int o[5] = {1, 4, 2, 5, 3};
+    const double w[5] = {7, 32, 12, 32, 7};
+    for (int j = 0; j < 5; ++j) g.addmul(f[o[j]], w[j] * h / 90);
+    for (int j : kOrd2) dumprow(dump, x3 - dx + kPos[j] * dx, f[j]);
+  } else if (level == 3) {
+    const int o[9] = {1, 6, 4, 7, 2, 8, 5, 9, 3};
+    for (int j = 0; j < 9; ++j) g.addmul(f[o[j]], kNc9[j] * h / 28350);
+    for (int j : kOrd3) dumprow(dump, x3 - dx + kPos[j] * dx, f[j]);
+  } else {
+    const int ol[9] = {1, 10, 6, 11, 4, 12, 7, 13, 2};
+    const int orr[9] = {2, 14, 8, 15, 5, 16, 9, 17, 3};
+    for (int j = 0; j < 9; ++j) {
+      g.addmul(f[ol[j]], kNc9[j] * h / 56700);
+      g.addmul(f[orr[j]], kNc9[j] * h / 56700);
+    }
+    for (int j : kOrd4) dumprow(dump, x3 - dx + kPos[j] * dx, f[j]);
+  }
+}
+
 // Adaptive integration of eval over passes: the first pass covers [a1, len], pass iter + 1
 // covers [iter*len, (iter + 1)*len]; r converts a step of the variable into a step of k.
 // Extends while the last panel is below half of the largest estimates (always when
@@ -116,8 +228,7 @@ using Family = std::array<cplx, 3> Qvw::*;
 template <class Eval>
 End adapt(Eval&& eval, double a1, double len, int ns, double r, bool extend_large, Family fam,
           Qvw& g, std::ostream* dump, int& n, int& iter) {
-  std::array<Qvw, 18> f;  // samples f1..f17 of one panel (index 0 unused)
-  auto m1 = [&](int j) -> const cplx& { return (f[static_cast<std::size_t>(j)].*fam)[2]; };
+  Samples f;
   double smax1 = 0, smax2 = 0;
   double a = a1, b = len;
   iter = 0;
@@ -128,111 +239,10 @@ End adapt(Eval&& eval, double a1, double len, int ns, double r, bool extend_larg
     ++n;
     dumprow(dump, a, f[1]);
     double sint1 = 0, sint2 = 0;
-    // Monitored moduli of an estimate sum (on qz(2) and vx(2)) times a factor.
-    auto mon = [](const cplx& q, const cplx& v, double fac, double& s1, double& s2) {
-      s1 = std::abs(q) * fac;
-      s2 = std::abs(v) * fac;
-    };
-    auto raise = [&](double s1, double s2) {
-      if (s1 >= smax1) smax1 = s1;
-      if (s2 >= smax2) smax2 = s2;
-    };
     for (int i = 1; i <= ns; ++i) {
       const double x3 = a + i * dx;
-      // Level 1: Simpson on f1, f2, f3.
-      eval(x3 - dx / 2, f[2]);
-      eval(x3, f[3]);
-      n += 2;
-      double s1, s2;
-      mon(m1(1) + 4.0 * m1(2) + m1(3), f[1].vx[2] + 4.0 * f[2].vx[2] + f[3].vx[2], h / 6, s1, s2);
-      raise(s1, s2);
-      int level = 1;
-      if (!(s1 / smax1 < 0.001 && s2 / smax2 < 0.001)) {
-        // Level 2: five-point rule.
-        eval(x3 - 0.75 * dx, f[4]);
-        eval(x3 - 0.25 * dx, f[5]);
-        n += 2;
-        auto r5 = [&](const cplx& c1, const cplx& c4, const cplx& c2, const cplx& c5,
-                      const cplx& c3) {
-          return 7.0 * c1 + 32.0 * c4 + 12.0 * c2 + 32.0 * c5 + 7.0 * c3;
-        };
-        double t1, t2;
-        mon(r5(m1(1), m1(4), m1(2), m1(5), m1(3)),
-            r5(f[1].vx[2], f[4].vx[2], f[2].vx[2], f[5].vx[2], f[3].vx[2]), h / 90, t1, t2);
-        raise(t1, t2);
-        level = 2;
-        const bool ok2 = std::fabs((s1 - t1) / t1) < 0.0001 && std::fabs((s2 - t2) / t2) < 0.0001;
-        s1 = t1;
-        s2 = t2;
-        if (!ok2) {
-          // Level 3: nine-point rule on f1, f6, f4, f7, f2, f8, f5, f9, f3.
-          const double p3[4] = {0.875, 0.625, 0.375, 0.125};
-          for (int j = 0; j < 4; ++j) eval(x3 - p3[j] * dx, f[6 + j]);
-          n += 4;
-          const int o3[9] = {1, 6, 4, 7, 2, 8, 5, 9, 3};
-          cplx q = 0, v = 0;
-          for (int j = 0; j < 9; ++j) {
-            q += kNc9[j] * m1(o3[j]);
-            v += kNc9[j] * f[o3[j]].vx[2];
-          }
-          mon(q, v, h / 28350, t1, t2);
-          raise(t1, t2);
-          level = 3;
-          const bool ok3 = std::fabs((s1 - t1) / t1) < 0.0001 && std::fabs((s2 - t2) / t2) < 0.0001;
-          s1 = t1;
-          s2 = t2;
-          if (!ok3) {
-            // Level 4: nine-point rule on each half.
-            const double p4[8] = {0.9375, 0.8125, 0.6875, 0.5625, 0.4375, 0.3125, 0.1875, 0.0625};
-            for (int j = 0; j < 8; ++j) eval(x3 - p4[j] * dx, f[10 + j]);
-            n += 8;
-            const int ol[9] = {1, 10, 6, 11, 4, 12, 7, 13, 2};
-            const int orr[9] = {2, 14, 8, 15, 5, 16, 9, 17, 3};
-            q = 0;
-            v = 0;
-            for (int j = 0; j < 9; ++j) {
-              q += kNc9[j] * (m1(ol[j]) + m1(orr[j]));
-              v += kNc9[j] * (f[ol[j]].vx[2] + f[orr[j]].vx[2]);
-            }
-            mon(q, v, h / 56700, s1, s2);
-            raise(s1, s2);
-            level = 4;
-          }
-        }
-      }
-      // Apply the accepting rule to all fifteen integrands and write the new samples.
-      static constexpr int kOrd1[] = {2, 3};
-      static constexpr int kOrd2[] = {4, 2, 5, 3};
-      static constexpr int kOrd3[] = {6, 4, 7, 2, 8, 5, 9, 3};
-      static constexpr int kOrd4[] = {10, 6, 11, 4, 12, 7, 13, 2, 14, 8, 15, 5, 16, 9, 17, 3};
-      static constexpr double kPos[18] = {0,      0,      0.5,    1,      0.25,   0.75,
-                                          0.125,  0.375,  0.625,  0.875,  0.0625, 0.1875,
-                                          0.3125, 0.4375, 0.5625, 0.6875, 0.8125, 0.9375};
-      if (level == 1) {
-        g.addmul(f[1], h / 6);
-        g.addmul(f[2], 4 * h / 6);
-        g.addmul(f[3], h / 6);
-        for (int j : kOrd1) dumprow(dump, x3 - dx + kPos[j] * dx, f[j]);
-      } else if (level == 2) {
-        const int o[5] = {1, 4, 2, 5, 3};
-        const double w[5] = {7, 32, 12, 32, 7};
-        for (int j = 0; j < 5; ++j) g.addmul(f[o[j]], w[j] * h / 90);
-        for (int j : kOrd2) dumprow(dump, x3 - dx + kPos[j] * dx, f[j]);
-      } else if (level == 3) {
-        const int o[9] = {1, 6, 4, 7, 2, 8, 5, 9, 3};
-        for (int j = 0; j < 9; ++j) g.addmul(f[o[j]], kNc9[j] * h / 28350);
-        for (int j : kOrd3) dumprow(dump, x3 - dx + kPos[j] * dx, f[j]);
-      } else {
-        const int ol[9] = {1, 10, 6, 11, 4, 12, 7, 13, 2};
-        const int orr[9] = {2, 14, 8, 15, 5, 16, 9, 17, 3};
-        for (int j = 0; j < 9; ++j) {
-          g.addmul(f[ol[j]], kNc9[j] * h / 56700);
-          g.addmul(f[orr[j]], kNc9[j] * h / 56700);
-        }
-        for (int j : kOrd4) dumprow(dump, x3 - dx + kPos[j] * dx, f[j]);
-      }
-      sint1 = s1;
-      sint2 = s2;
+      const int level = panel(eval, f, fam, x3, dx, h, smax1, smax2, sint1, sint2, n);
+      accept(f, level, x3, dx, h, g, dump);
       f[1] = f[3];
     }
     if (sint1 / smax1 < 1e-5 && sint2 / smax2 < 1e-5) return End::Decayed;

@@ -56,56 +56,39 @@ void rtpsvc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, Mat2& urx
   propagate(g, nl, lr, px, a.cdx, a.cux);
   propagate(g, nl, lr, pz, a.cdz, a.cuz);
 
-  // Source point: the downgoing pair with its phase matrix pd, the upgoing pair with pu.
+  // Source point: which pairs meet it, and over which distances their phases run.
   mtxpsvc(m, om, wn, ls, cms, cmp, ee);
-  Mat2 pd, pu;
+  double da = zs, db = zr - zs;
   bool up = true;
   Vec2 dx, dz, ux{}, uz{};
   if (ls != lr) {
-    ddupsvc(om, wn, zs, cms, cmp, pd);
     dx = a.cdx(ls);
     dz = a.cdz(ls);
     up = ls != nl;
+    db = s.thk(ls) - zs;
     if (up) {
-      ddupsvc(om, wn, s.thk(ls) - zs, cms, cmp, pu);
       ux = a.cux(ls);
       uz = a.cuz(ls);
     }
   } else if (zs >= zr) {
-    ddupsvc(om, wn, zs - zr, cms, cmp, pd);
+    da = zs - zr;
     dx = px.cdsd;
     dz = pz.cdsd;
     up = ls != nl;
+    db = s.thk(ls) - zs;
     if (up) {
-      ddupsvc(om, wn, s.thk(ls) - zs, cms, cmp, pu);
       ux = px.cusd;
       uz = pz.cusd;
     }
   } else {
-    ddupsvc(om, wn, zs, cms, cmp, pd);
-    ddupsvc(om, wn, zr - zs, cms, cmp, pu);
     dx = px.cdsu;
     dz = pz.cdsu;
     ux = px.cusu;
     uz = pz.cusu;
   }
-  const Mat2 a1 = mul(block(ee, 1, 1), pd), b1 = mul(block(ee, 3, 1), pd);
-  Vec2 ux1 = mul(a1, dx), tx1 = mul(b1, dx), uz1 = mul(a1, dz), tz1 = mul(b1, dz);
-  if (up) {
-    const Mat2 a2 = mul(block(ee, 1, 3), pu), b2 = mul(block(ee, 3, 3), pu);
-    ux1 = add(ux1, mul(a2, ux));
-    tx1 = add(tx1, mul(b2, ux));
-    uz1 = add(uz1, mul(a2, uz));
-    tz1 = add(tz1, mul(b2, uz));
-  }
-  urx(1, 1) = ux1[0];
-  urx(2, 1) = ux1[1];
-  urx(1, 2) = tx1[0];
-  urx(2, 2) = tx1[1];
-  urz(1, 1) = uz1[0];
-  urz(2, 1) = uz1[1];
-  urz(1, 2) = tz1[0];
-  urz(2, 2) = tz1[1];
+  const PsvPoint p = psvpoint(om, wn, ee, cms, cmp, da, db, up);
+  psvfield(p, dx, ux, urx);
+  psvfield(p, dz, uz, urz);
 }
 
 }  // namespace rudav

@@ -82,6 +82,36 @@ void ddupsvc(cplx om, cplx wn, double thk, cplx cms, cplx cmp, Mat2& du) {
   du(2, 2) = std::exp(-cms * thk);
 }
 
+PsvPoint psvpoint(cplx om, cplx wn, const Mat4& ee, cplx cms, cplx cmp, double da, double db,
+                  bool up) {
+  // Each pair's phase matrix over its distance, under the rows of its columns of ee.
+  PsvPoint p;
+  p.up = up;
+  Mat2 ph;
+  ddupsvc(om, wn, da, cms, cmp, ph);
+  p.a1 = mul(block(ee, 1, 1), ph);
+  p.b1 = mul(block(ee, 3, 1), ph);
+  if (up) {
+    ddupsvc(om, wn, db, cms, cmp, ph);
+    p.a2 = mul(block(ee, 1, 3), ph);
+    p.b2 = mul(block(ee, 3, 3), ph);
+  }
+  return p;
+}
+
+void psvfield(const PsvPoint& p, const Vec2& d, const Vec2& u, Mat2& ur) {
+  // The downgoing pair's contribution, then the upgoing one's.
+  Vec2 disp = mul(p.a1, d), trac = mul(p.b1, d);
+  if (p.up) {
+    disp = add(disp, mul(p.a2, u));
+    trac = add(trac, mul(p.b2, u));
+  }
+  ur(1, 1) = disp[0];
+  ur(2, 1) = disp[1];
+  ur(1, 2) = trac[0];
+  ur(2, 2) = trac[1];
+}
+
 Mat4 inv4(const Mat4& a) {
   // Closed-form inverse: for each column, the 2x2 minors of two rows against the other two.
   static constexpr int kRot[4][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 1, 2}, {4, 1, 2, 3}};

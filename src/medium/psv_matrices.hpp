@@ -20,6 +20,23 @@ void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx vsc, cplx vpc, cplx& 
 // of travel, with cms, cmp of the same layer (static form: lower triangular, k only).
 void ddupsvc(cplx om, cplx wn, double thk, cplx cms, cplx cmp, Mat2& du);
 
+// The rows of a layer matrix that read P-SV pairs at one point of the layer: displacement (a)
+// and traction (b) rows times the phase matrix of the downgoing pair (1) and of the upgoing
+// pair (2); up is false when no upgoing pair meets the point.
+struct PsvPoint {
+  Mat2 a1, b1, a2, b2;
+  bool up = true;
+};
+
+// The reading rows of layer matrix ee (vertical wavenumbers cms, cmp) for a downgoing pair
+// whose phase runs over da and, when up, an upgoing pair whose phase runs over db.
+PsvPoint psvpoint(cplx om, cplx wn, const Mat4& ee, cplx cms, cplx cmp, double da, double db,
+                  bool up);
+
+// Displacements (column 1: horizontal, vertical) and tractions (column 2: shear, normal) at the
+// point of the downgoing pair d and (when p.up) the upgoing pair u.
+void psvfield(const PsvPoint& p, const Vec2& d, const Vec2& u, Mat2& ur);
+
 // Inverse of a 4x4 matrix in closed form by complementary 2x2 minors (no pivoting).
 Mat4 inv4(const Mat4& a);
 

@@ -81,40 +81,24 @@ void psv_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k
     da = zs;
     db = zr - zs;
   }
-  Mat2 pa, pb;
-  ddupsvc(om, wn, da, cms, cmp, pa);
-  const Mat2 a1 = mul(block(e, 1, 1), pa), b1 = mul(block(e, 3, 1), pa);
-  Mat2 a2, b2;
-  if (up) {
-    ddupsvc(om, wn, db, cms, cmp, pb);
-    a2 = mul(block(e, 1, 3), pb);
-    b2 = mul(block(e, 3, 3), pb);
-  }
+  const PsvPoint p = psvpoint(om, wn, e, cms, cmp, da, db, up);
   auto one = [&](const Dupsv& t, Mat2& ur) {
-    Vec2 a, b{};
+    Vec2 d, u{};
     switch (ra) {
       case kCd:
-        a = {t.cd(k, 1, l), t.cd(k, 2, l)};
-        if (up) b = {t.cu(k, 1, l), t.cu(k, 2, l)};
+        d = {t.cd(k, 1, l), t.cd(k, 2, l)};
+        if (up) u = {t.cu(k, 1, l), t.cu(k, 2, l)};
         break;
       case kCdsd:
-        a = {t.cdsd(k, 1), t.cdsd(k, 2)};
-        if (up) b = {t.cusd(k, 1), t.cusd(k, 2)};
+        d = {t.cdsd(k, 1), t.cdsd(k, 2)};
+        if (up) u = {t.cusd(k, 1), t.cusd(k, 2)};
         break;
       case kCdsu:
-        a = {t.cdsu(k, 1), t.cdsu(k, 2)};
-        b = {t.cusu(k, 1), t.cusu(k, 2)};
+        d = {t.cdsu(k, 1), t.cdsu(k, 2)};
+        u = {t.cusu(k, 1), t.cusu(k, 2)};
         break;
     }
-    Vec2 disp = mul(a1, a), trac = mul(b1, a);
-    if (up) {
-      disp = add(disp, mul(a2, b));
-      trac = add(trac, mul(b2, b));
-    }
-    ur(1, 1) = disp[0];
-    ur(2, 1) = disp[1];
-    ur(1, 2) = trac[0];
-    ur(2, 2) = trac[1];
+    psvfield(p, d, u, ur);
   };
   one(tx, urx);
   one(tz, urz);

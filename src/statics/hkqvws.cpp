@@ -125,11 +125,40 @@ struct Work {
   throw RunStop{};
 }
 
+// Adds the field u of one Gauss point to the static spectra of the element's observation point
+// at every frequency and time window: moment tensor times kernels, the window's moment spectrum
+// times the rigidity share, the rupture delay td and the window delay, the Gauss weight wt.
+void spread(const Model& m, Log& log, const Keys& k, Work& w, const Elem& e, const Uxyz& u,
+            double td, cplx share, double wt, ResultTables& res) {
+  const cplx iu(0, 1);
+  for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) {
+    const cplx om1((io - 1) * m.freqf.dOM, m.freqf.omi);
+    const cplx edt = std::exp(iu * om1 * td);
+    for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
+      const cplx smo = res.smos(io, itw) * share;
+      const cplx edt0 = std::exp(iu * om1 * (m.flt.dtw * (itw - 1)));
+      cplx gx = 0, gy = 0, gz = 0;
+      for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) {
+          const double en = w.ens(a, b, itw);
+          gx += en * u.ux(b, a);
+          gy += en * u.uy(b, a);
+          gz += en * u.uz(b, a);
+        }
+      const cplx fac = smo * edt * edt0 * wt;
+      res.gxs(io, e.iob) += gx * fac;
+      res.gys(io, e.iob) += gy * fac;
+      res.gzs(io, e.iob) += gz * fac;
+      if (k.iout == 1) outstop(log, w, res, io, e.iob);
+    }
+  }
+}
+
 // The Gauss points of one element: integrals, kernels and their spread over the spectra.
 void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, const Elem& e,
             ResultTables& res) {
   const Flt& f = m.flt;
-  const cplx om(0, m.freqf.omi), iu(0, 1);
+  const cplx om(0, m.freqf.omi);
   const double cs = std::cos(f.strike), ss = std::sin(f.strike), cd = std::cos(f.dip);
   for (int id = 1; id <= e.ngausw; ++id) {
     const double xi = gaux(id, e.ngausw);
@@ -172,29 +201,45 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, con
       qg.addmul(qs, 1.0);
       Uxyz u;
       asmuxyz(qg, rx, ry, u);
-      const double wt = gwt(id, e.ngausw, ig, e.ngausl);
       const cplx share = ws.fcqvw.cmu / static_cast<double>(e.nws * e.nls);
-      for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) {
-        const cplx om1((io - 1) * m.freqf.dOM, m.freqf.omi);
-        const cplx edt = std::exp(iu * om1 * td);
-        for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
-          const cplx smo = res.smos(io, itw) * share;
-          const cplx edt0 = std::exp(iu * om1 * (f.dtw * (itw - 1)));
-          cplx gx = 0, gy = 0, gz = 0;
-          for (int a = 1; a <= 3; ++a)
-            for (int b = 1; b <= 3; ++b) {
-              const double en = w.ens(a, b, itw);
-              gx += en * u.ux(b, a);
-              gy += en * u.uy(b, a);
-              gz += en * u.uz(b, a);
-            }
-          const cplx fac = smo * edt * edt0 * wt;
-          res.gxs(io, e.iob) += gx * fac;
-          res.gys(io, e.iob) += gy * fac;
-          res.gzs(io, e.iob) += gz * fac;
-          if (k.iout == 1) outstop(log, w, res, io, e.iob);
-        }
+      spread(m, log, k, w, e, u, td, share, gwt(id, e.ngausw, ig, e.ngausl), res);
+    }
+  }
+}
+
+// The elements of sub-fault e.kflt (e.nws along dip, e.nls along strike): their edges, Gauss
+// counts and check-file lines, then their Gauss points; adds the counts to ntw, ntl, ntp.
+void elements(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Elem& e,
+              ResultTables& res, int& ntw, int& ntl, int& ntp) {
+  const Flt& f = m.flt;
+  const int iob = e.iob, idip = e.idip, istr = e.istr;
+  const double dws = f.dwid / e.nws, dls = f.slen / e.nls;
+  for (int iws = 1; iws <= e.nws; ++iws) {
+    e.da = (idip - 1) * f.dwid + (iws - 1) * dws;
+    e.db = e.da + dws;
+    edgzs(f, e.da, e.db, e.za, e.zb);
+    const double zcn = (e.za + e.zb) / 2, dcn = (e.da + e.db) / 2;
+    for (int ils = 1; ils <= e.nls; ++ils) {
+      e.sa = (istr - 1) * f.slen + (ils - 1) * dls;
+      e.sb = e.sa + dls;
+      const double scn = (e.sa + e.sb) / 2;
+      double xcn = 0, ycn = 0, zdum = 0;
+      fltpos(f, scn, dcn, xcn, ycn, zdum);
+      const double ddx = xcn - m.obs.xob(iob), ddy = ycn - m.obs.yob(iob),
+                   ddz = zcn - m.obs.zob(iob);
+      const double rcn = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
+      const double ratiow = rcn / dws, ratiol = rcn / dls;
+      if (k.nsgauss == 0 && k.ivgauss == 0) {
+        e.ngausw = ngsvar(log, ratiow, "W");
+        e.ngausl = ngsvar(log, ratiol, "L");
+      } else {
+        e.ngausw = e.ngausl = m.iflt.ngauss;
       }
+      elmlns(log, idip, istr, iws, ils, e.za, e.zb, ratiow, e.ngausw, ratiol, e.ngausl);
+      ntw += e.ngausw;
+      ntl += e.ngausl;
+      ntp += e.ngausw * e.ngausl;
+      elemgs(m, ws, log, k, w, e, res);
     }
   }
 }
@@ -202,7 +247,6 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, con
 // All sub-faults of one observation point.
 void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int iob,
             ResultTables& res) {
-  const Flt& f = m.flt;
   if (k.iout == 1)
     w.rrm[0] = 9999999.0;
   else
@@ -227,39 +271,7 @@ void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int
         e.nws = e.nls = 1;
       }
       log.con(io::Free("iOB,idip,istr") << iob << idip << istr);
-      const double dws = f.dwid / e.nws, dls = f.slen / e.nls;
-      int sw = 0, sl = 0, sp = 0;
-      for (int iws = 1; iws <= e.nws; ++iws) {
-        e.da = (idip - 1) * f.dwid + (iws - 1) * dws;
-        e.db = e.da + dws;
-        edgzs(f, e.da, e.db, e.za, e.zb);
-        const double zcn = (e.za + e.zb) / 2, dcn = (e.da + e.db) / 2;
-        for (int ils = 1; ils <= e.nls; ++ils) {
-          e.sa = (istr - 1) * f.slen + (ils - 1) * dls;
-          e.sb = e.sa + dls;
-          const double scn = (e.sa + e.sb) / 2;
-          double xcn = 0, ycn = 0, zdum = 0;
-          fltpos(f, scn, dcn, xcn, ycn, zdum);
-          const double ddx = xcn - m.obs.xob(iob), ddy = ycn - m.obs.yob(iob),
-                       ddz = zcn - m.obs.zob(iob);
-          const double rcn = std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz);
-          const double ratiow = rcn / dws, ratiol = rcn / dls;
-          if (k.nsgauss == 0 && k.ivgauss == 0) {
-            e.ngausw = ngsvar(log, ratiow, "W");
-            e.ngausl = ngsvar(log, ratiol, "L");
-          } else {
-            e.ngausw = e.ngausl = m.iflt.ngauss;
-          }
-          elmlns(log, idip, istr, iws, ils, e.za, e.zb, ratiow, e.ngausw, ratiol, e.ngausl);
-          sw += e.ngausw;
-          sl += e.ngausl;
-          sp += e.ngausw * e.ngausl;
-          elemgs(m, ws, log, k, w, e, res);
-        }
-      }
-      ntw += sw;
-      ntl += sl;
-      ntp += sp;
+      elements(m, ws, log, k, w, e, res, ntw, ntl, ntp);
     }
   }
   gsttls(log, ntw, ntl, ntp);

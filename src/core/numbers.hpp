@@ -1,6 +1,7 @@
 // Number types of the computation: the complex type, Smith's complex division and 1-based tables.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <cmath>

@@ -2,6 +2,7 @@
 #include "timerun.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -191,6 +192,73 @@ void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const std::vector<do
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// Peak modulus of each component of one quantity's traces.
+std::array<double, 3> peaks(const std::vector<double> (&tr)[3]) {
+  std::array<double, 3> peak = {0, 0, 0};
+  for (size_t c = 0; c < 3; ++c)
+    for (double v : tr[c]) peak[c] = std::max(peak[c], std::fabs(v));
+  return peak;
+}
+
+// Warns when a velocity trace of point p has not decayed, or a displacement trace has not
+// settled, by the end of the record (vpeak: the velocity peaks; wrap: exp(-omi*T)).
+void endwarn(std::ostream& err, int p, const std::vector<double> (&tr)[3][3],
+             const std::array<double, 3>& vpeak, double wrap) {
+  const double ppeak = std::max({vpeak[0], vpeak[1], vpeak[2]});
+  for (int c = 0; c < 3; ++c) {
+    const double ratio = endratio(tr[1][c], ppeak);
+    if (ratio > 0.01)
+      err << "rudav-time: warning: point " << p << " " << cupper[c]
+          << ": the velocity has not decayed by the end of the record (" << 100.0 * ratio
+          << "% of the point's peak in its last twentieth); motion past the record wraps "
+             "onto its start with weight exp(-omi*T) = "
+          << wrap
+          << ": lengthen the record or raise omi (ringing of spectra cut at the Nyquist "
+             "frequency also shows here: then use --lowpass)\n";
+  }
+  const std::array<double, 3> d = peaks(tr[0]);
+  const double dpeak = std::max({d[0], d[1], d[2]});
+  for (int c = 0; c < 3; ++c) {
+    const double spread = endspread(tr[0][c], dpeak);
+    if (spread > 0.01)
+      err << "rudav-time: warning: point " << p << " " << cupper[c]
+          << ": the displacement has not settled by the end of the record (it varies by "
+          << 100.0 * spread
+          << "% of the point's peak over its last twentieth): its final offset and the "
+             "removal of the wrapped offset are uncertain; spectra that are not small at "
+             "the Nyquist frequency ring: use --lowpass (with --shift for its precursor)\n";
+  }
+}
+
+// Writes the SAC files and the CSV tables of point p; the CSV table of the plotted quantity
+// goes to csvs.
+void wrpoint(const Options& o, const Rebuilder& r, const Points& pts, int p,
+             const std::vector<double> (&tr)[3][3], std::vector<fs::path>& csvs) {
+  for (int q = 0; q < 3; ++q) {
+    for (int c = 0; c < 3; ++c) {
+      SacTrace t;
+      t.delta = static_cast<float>(r.dt());
+      t.b = static_cast<float>(r.b());
+      t.idep = q == 0 ? kIdisp : q == 1 ? kIvel : kIacc;
+      t.kstnm = std::to_string(p);
+      t.kcmpnm = cupper[c];
+      t.kuser0 = qunit[q];
+      t.kevnm = "rudav";
+      t.cmpaz = c == 1 ? 90.0f : 0.0f;
+      t.cmpinc = c == 2 ? 180.0f : 90.0f;
+      if (static_cast<size_t>(p) <= pts.x.size()) {
+        t.user[0] = static_cast<float>(pts.x[static_cast<size_t>(p - 1)]);
+        t.user[1] = static_cast<float>(pts.y[static_cast<size_t>(p - 1)]);
+        t.user[2] = static_cast<float>(pts.z[static_cast<size_t>(p - 1)]);
+      }
+      wrsac(o.outdir / (pstem(p) + "_" + cname[c] + "_" + qname[q] + ".sac"), t, tr[q][c]);
+    }
+    const fs::path csv = o.outdir / (pstem(p) + "_" + qname[q] + ".csv");
+    wrcsv(csv, r, static_cast<Qty>(q), tr[q]);
+    if (q == static_cast<int>(o.plotq)) csvs.push_back(csv);
+  }
+}
+
 // Quotes a path for the shell.
 std::string quote(const std::string& s) {
   std::string q = "'";
@@ -240,61 +308,13 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     std::vector<fs::path> csvs;
     for (int p = 1; p <= d.NOB; ++p) {
       r.all(p, tr);
-      double peak[3] = {0, 0, 0};
-      for (int c = 0; c < 3; ++c)
-        for (double v : tr[1][c]) peak[c] = std::max(peak[c], std::fabs(v));
-      const double ppeak = std::max({peak[0], peak[1], peak[2]});
-      for (int c = 0; c < 3; ++c) {
-        const double ratio = endratio(tr[1][c], ppeak);
-        if (ratio > 0.01)
-          err << "rudav-time: warning: point " << p << " " << cupper[c]
-              << ": the velocity has not decayed by the end of the record (" << 100.0 * ratio
-              << "% of the point's peak in its last twentieth); motion past the record wraps "
-                 "onto its start with weight exp(-omi*T) = "
-              << r.wrap()
-              << ": lengthen the record or raise omi (ringing of spectra cut at the Nyquist "
-                 "frequency also shows here: then use --lowpass)\n";
-      }
-      double dpeak = 0;
-      for (int c = 0; c < 3; ++c)
-        for (double v : tr[0][c]) dpeak = std::max(dpeak, std::fabs(v));
-      for (int c = 0; c < 3; ++c) {
-        const double spread = endspread(tr[0][c], dpeak);
-        if (spread > 0.01)
-          err << "rudav-time: warning: point " << p << " " << cupper[c]
-              << ": the displacement has not settled by the end of the record (it varies by "
-              << 100.0 * spread
-              << "% of the point's peak over its last twentieth): its final offset and the "
-                 "removal of the wrapped offset are uncertain; spectra that are not small at "
-                 "the Nyquist frequency ring: use --lowpass (with --shift for its precursor)\n";
-      }
+      const std::array<double, 3> peak = peaks(tr[1]);
+      endwarn(err, p, tr, peak, r.wrap());
       char line[200];
       std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p,
                     tr[0][0].back(), tr[0][1].back(), tr[0][2].back(), peak[0], peak[1], peak[2]);
       out << line;
-      for (int q = 0; q < 3; ++q) {
-        for (int c = 0; c < 3; ++c) {
-          SacTrace t;
-          t.delta = static_cast<float>(r.dt());
-          t.b = static_cast<float>(r.b());
-          t.idep = q == 0 ? kIdisp : q == 1 ? kIvel : kIacc;
-          t.kstnm = std::to_string(p);
-          t.kcmpnm = cupper[c];
-          t.kuser0 = qunit[q];
-          t.kevnm = "rudav";
-          t.cmpaz = c == 1 ? 90.0f : 0.0f;
-          t.cmpinc = c == 2 ? 180.0f : 90.0f;
-          if (static_cast<size_t>(p) <= pts.x.size()) {
-            t.user[0] = static_cast<float>(pts.x[static_cast<size_t>(p - 1)]);
-            t.user[1] = static_cast<float>(pts.y[static_cast<size_t>(p - 1)]);
-            t.user[2] = static_cast<float>(pts.z[static_cast<size_t>(p - 1)]);
-          }
-          wrsac(o.outdir / (pstem(p) + "_" + cname[c] + "_" + qname[q] + ".sac"), t, tr[q][c]);
-        }
-        const fs::path csv = o.outdir / (pstem(p) + "_" + qname[q] + ".csv");
-        wrcsv(csv, r, static_cast<Qty>(q), tr[q]);
-        if (q == static_cast<int>(o.plotq)) csvs.push_back(csv);
-      }
+      wrpoint(o, r, pts, p, tr, csvs);
     }
     out << "rudav-time: SAC files pNNN_<x|y|z>_<disp|vel|acc>.sac and CSV tables "
            "pNNN_<disp|vel|acc>.csv in "

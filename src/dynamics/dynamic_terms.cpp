@@ -17,6 +17,7 @@
 #include "core/errors.hpp"
 #include "dynamics/integration.hpp"
 #include "dynamics/wavenumbers.hpp"
+#include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 #include "medium/amplitude_tables.hpp"
@@ -38,24 +39,16 @@ struct Answers {
   double xot = 0, yot = 0, zot = 0;
 };
 
-// Writes the two lines of a capacity failure to the check file and ends the run.
-[[noreturn]] void stop2(Log& log, const char* text, const char* names, int value, int cap) {
-  log.chk(io::Free(text).str());
-  log.chk((io::Free(names) << value << cap).str());
-  log.flush();
-  throw RunStop{};
-}
-
 // The layer, observation-point and sub-fault capacities.
 void capacity_checks(const Model& m, Log& log) {
   if (m.strc.NL > kMaxLayers)
-    stop2(log, " FROM HKQVW:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
+    io::capstop(log, " FROM HKQVW:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
   if (m.obs.NOB > kMaxPoints)
-    stop2(log, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
+    io::capstop(log, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
   if (m.obs.NOB > kMaxPoints)
-    stop2(log, " FROM HKQVW:NOB>MOB !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
+    io::capstop(log, " FROM HKQVW:NOB>MOB !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
   if (m.iflt.NF > kMaxSubFaults)
-    stop2(log, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
+    io::capstop(log, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
 }
 
 // Reads one integer answer from the keyboard after pushing the prompt out.

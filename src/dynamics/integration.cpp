@@ -7,6 +7,7 @@
 
 #include "core/errors.hpp"
 #include "dynamics/integration_rules.hpp"
+#include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 #include "medium/tabulated_kernels.hpp"
@@ -48,14 +49,6 @@ void dump_row(std::ostream& out, double rk, const Qvw& q) {
       v.emplace_back((*a)[m].imag());
     }
   out << io::fmt("(31E12.4)", v) << '\n';
-}
-
-// Stops the run with the two-line layer guard message of the routine named in head.
-[[noreturn]] void stop_nl(const Model& m, Log& log, const char* head) {
-  log.chk(io::Free(head).str());
-  log.chk((io::Free(" NL,NC=") << m.strc.NL << kMaxLayers).str());
-  log.flush();
-  throw RunStop{};
 }
 
 // Depth derivatives of the displacements of a P-SV source type from its tractions.
@@ -174,7 +167,8 @@ void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, doubl
 void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn, Qvw& q,
              std::ostream* dint) {
   // The fifteen integrands at one grid point with the Bessel functions of k*rhz.
-  if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGS:NL>NC !!!!!!!!!!");
+  if (model.strc.NL > kMaxLayers)
+    io::capstop(log, " FROM INTEGS:NL>NC !!!!!!!!!!", " NL,NC=", model.strc.NL, kMaxLayers);
   PointKernels pk;
   point_kernels(model, ws, log, om, k, wn, pk);
   integs_of(pk, wn, ws.fcqvw.rhz, q, dint);
@@ -183,7 +177,8 @@ void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
 void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
              FilonPoint& p, std::ostream* dint) {
   // Sine and cosine parts at one tail grid point, and Filon's end-point products.
-  if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
+  if (model.strc.NL > kMaxLayers)
+    io::capstop(log, " FROM INTEGF:NL>NC !!!!!!!!!!", " NL,NC=", model.strc.NL, kMaxLayers);
   PointKernels pk;
   point_kernels(model, ws, log, om, k, wn, pk);
   integf_of(pk, wn, ws.fcqvw.rhz, p, dint);
@@ -255,7 +250,8 @@ void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
     log.flush();
     throw RunStop{};
   }
-  if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGS:NL>NC !!!!!!!!!!");
+  if (model.strc.NL > kMaxLayers)
+    io::capstop(log, " FROM INTEGS:NL>NC !!!!!!!!!!", " NL,NC=", model.strc.NL, kMaxLayers);
   PointKernels scratch;
   auto eval = [&](int k, double wn, Qvw& q) {
     integs_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, ws.fcqvw.rhz, q, dint);
@@ -272,7 +268,8 @@ void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
     throw RunStop{};
   }
   if (ws.irange.irg == 3) return;
-  if (model.strc.NL > kMaxLayers) stop_nl(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
+  if (model.strc.NL > kMaxLayers)
+    io::capstop(log, " FROM INTEGF:NL>NC !!!!!!!!!!", " NL,NC=", model.strc.NL, kMaxLayers);
   PointKernels scratch;
   auto evalf = [&](int k, double wn, FilonPoint& p) {
     integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, ws.fcqvw.rhz, p, dint);

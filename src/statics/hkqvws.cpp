@@ -10,6 +10,7 @@
 
 #include "core/capacities.hpp"
 #include "core/errors.hpp"
+#include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 #include "medium/layer_lookup.hpp"
@@ -29,14 +30,6 @@ struct Keys {
   int ivgauss = 0;                   // 0 = variable number of Gauss points, 1 = fixed ngauss
   double xot = 0, yot = 0, zot = 0;  // the source point of integrand-output mode
 };
-
-// Writes the two capacity lines to the check file and stops.
-[[noreturn]] void capstop(Log& log, const char* what, const char* pair, int n, int nc) {
-  log.chk(io::Free(what));
-  log.chk(io::Free(pair) << n << nc);
-  log.flush();
-  throw RunStop{};
-}
 
 // Reads one integer answer after flushing the prompt.
 int askint(Log& log, io::RecordReader& keys, const char* what) {
@@ -287,11 +280,11 @@ void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, Res
   // Capacity checks, dialogue, then the observation points one after the other.
   log.con("");
   if (m.strc.NL > kMaxLayers)
-    capstop(log, " FROM HKQVWs:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
+    io::capstop(log, " FROM HKQVWs:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
   if (m.obs.NOB > kMaxPoints)
-    capstop(log, " FROM HKQVWs:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
+    io::capstop(log, " FROM HKQVWs:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
   if (m.iflt.NF > kMaxSubFaults)
-    capstop(log, " FROM HKQVWs:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
+    io::capstop(log, " FROM HKQVWs:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
   const Keys k = dialog(m, log, keys);
   ws.otst.iout = k.iout;
   auto w = std::make_unique<Work>();

@@ -63,7 +63,7 @@ inline cplx quo(cplx a, cplx b) {
   return cdiv(a, b);
 }
 
-// 1 - a1*w*(1 - a2*w*( ... (1 - a15*w))): nested series of J0 (times nothing) and J1/u.
+// 1 - a1*w*(1 - a2*w*( ... (1 - a15*w))): the nested series of J0 and of J1/u.
 template <class T>
 T nest1(const Table& a, T w) {
   T t = 1.0 - a[15] * w;
@@ -79,7 +79,7 @@ T nest2(const Table& a, const Table& b, T w) {
   return t;
 }
 
-// Hankel asymptotic J0, Y0, J1, Y1 written with cos x and sin x, s = sqrt(pi x).
+// Hankel asymptotic J0 and Y0, written with cos x and sin x (s = sqrt(pi x)).
 template <class T>
 void asym0(T x, T& j0, T& y0) {
   const T s = std::sqrt(kPi * x), c = std::cos(x), sn = std::sin(x);
@@ -90,6 +90,7 @@ void asym0(T x, T& j0, T& y0) {
   y0 = quo(p0 * sn - q0 * c, s);
 }
 
+// Hankel asymptotic J1 and Y1, in the same form.
 template <class T>
 void asym1(T x, T& j1, T& y1) {
   const T s = std::sqrt(kPi * x), c = std::cos(x), sn = std::sin(x);

@@ -10,14 +10,6 @@
 
 namespace rudav {
 
-void sfcntr(const Flt& f, int r, int c, double& x, double& y, double& z) {
-  const double s = (c - 1) * f.slen + f.slen / 2;
-  const double d = (r - 1) * f.dwid + f.dwid / 2;
-  x = f.xorg + s * std::cos(f.strike) + d * std::cos(f.dip) * std::sin(f.strike);
-  y = f.yorg + s * std::sin(f.strike) - d * std::cos(f.dip) * std::cos(f.strike);
-  z = f.zorg - d * std::sin(f.dip);
-}
-
 namespace {
 
 // Distance of the centre of sub-fault (r, c) from the hypocentre, m.
@@ -175,10 +167,6 @@ int hyposf(const Model& m) {
     }
   }
   return jhyp;
-}
-
-double rowdep(const Flt& f, int r) {
-  return f.zorg - (r - 0.5) * f.dwid * std::sin(f.dip);
 }
 
 void fltmdl(Model& m, Log& log, FaultInput& in, double pi2) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/log.hpp"
+#include "input/fault_geometry.hpp"
 #include "io/record_reader.hpp"
 #include "records/model.hpp"
 
@@ -31,12 +32,8 @@ void dysett(Model& m, Log& log, double cfac);
 // Echo of the sign switch.
 void sgnset(const Model& m, Log& log);
 
-// Centre of sub-fault (row r, column c), m.
-void sfcntr(const Flt& f, int r, int c, double& x, double& y, double& z);
 // Number of the sub-fault whose centre is nearest the hypocentre (lower number on ties).
 int hyposf(const Model& m);
-// Depth of the centre of sub-fault row r (row 1 the deepest), m.
-double rowdep(const Flt& f, int r);
 // Fault and rupture model: delays, rigidities, slips or moments, magnitudes and their echoes.
 void fltmdl(Model& m, Log& log, FaultInput& in, double pi2);
 

@@ -119,15 +119,6 @@ RowEdges rowedgd(const Model& m, Log& log, int idip) {
   return rowchk(m, log, idip, za, zb);
 }
 
-void fltpos(const Flt& flt, double s, double d, double& x, double& y, double& z) {
-  // Fault-plane coordinates (s along strike, d up dip from the deepest edge) to x, y, z.
-  const double cs = std::cos(flt.strike), ss = std::sin(flt.strike);
-  const double cd = std::cos(flt.dip), sd = std::sin(flt.dip);
-  x = flt.xorg + s * cs + d * cd * ss;
-  y = flt.yorg + s * ss - d * cd * cs;
-  z = flt.zorg - d * sd;
-}
-
 double srchrm(const Model& m, Log& log, int iob, int idip, int istr, double& xc, double& yc,
               double& zc) {
   // Quadrant refinement: keep the quadrant whose centre is closest until the distances settle.

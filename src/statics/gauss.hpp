@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/log.hpp"
+#include "input/fault_geometry.hpp"
 #include "records/model.hpp"
 
 namespace rudav {
@@ -40,9 +41,6 @@ RowEdges rowchk(const Model& m, Log& log, int idip, double za, double zb);
 RowEdges rowedgs(const Model& m, Log& log, int idip);
 // Row edges of dip row idip for the dynamic driver (dynamic form of the edge depths).
 RowEdges rowedgd(const Model& m, Log& log, int idip);
-
-// Position (x, y, z) of the fault-plane point at strike coordinate s and dip coordinate d.
-void fltpos(const Flt& flt, double s, double d, double& x, double& y, double& z);
 
 // Closest point of sub-fault (idip, istr) to the observation point (xo, yo, zo) by quadrant
 // refinement. Returns rmin; (xc, yc, zc) is the centre of the last cell. A search that has

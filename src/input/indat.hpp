@@ -1,9 +1,6 @@
 // The input data file reader and the derivations that run inside it.
 #pragma once
 
-#include <istream>
-#include <string>
-
 #include "core/log.hpp"
 #include "io/record_reader.hpp"
 #include "records/model.hpp"

@@ -20,7 +20,8 @@ struct TabOut {
   std::string dir;
 };
 
-// Smoothed ramp (type 4): samples, "Ramp_Slip.csv", spectrum into m.slipvel.svf, "Ramp_Amp.csv".
+// Smoothed ramp (type 4): samples, "Ramp_Slip.csv", spectrum into m.slipvel.svf, "Ramp_Amp.csv";
+// stops when the rise time RT(1,1) + RT(2,1) is not positive or the samples do not fit.
 void ramp(Model& m, Log& log, const TabOut& out = {});
 
 // Smoothed ramp velocity of duration tau at t = (i-1)*fdt, i = 1..ntn, into v[0..ntn-1].
@@ -30,7 +31,8 @@ void sramp(double tau, double fdt, int ntn, std::span<double> v);
 // v[0..ntn-1]; v[0] = 0, and the tail is 0 from the first value below the cut-off on.
 void syoffe(double s, double r, double fdt, int ntn, std::span<double> v);
 
-// Regularized Yoffe (type 6): stops when 2*TauS > TauR; "Yoffe_Slip.csv", "Yoffe_Amp.csv".
+// Regularized Yoffe (type 6): "Yoffe_Slip.csv", "Yoffe_Amp.csv"; stops when 2*TauS > TauR, when
+// TauS is not positive or when the samples do not fit.
 void yoffe(Model& m, Log& log, const TabOut& out = {});
 
 // Nakamura-Miyatake (type 5): breakpoint search, "N&M_Slip.csv", "N&M_Amp.csv"; when the final

@@ -230,16 +230,15 @@ void nelems(const Model& m, Log& log, double rrm, int iob, int idip, int istr, i
   }
   nws = ncount(rws);
   nls = ncount(rls);
-  if (nws > 500) {
-    log.con(io::Free("Warning! NWS > 500") << nws);
+  // Warns of more than 500 elements along one direction.
+  auto many = [&](const char* what, int n) {
+    if (n <= 500) return;
+    log.con(io::Free(what) << n);
     log.con(io::Free("The OB might be too close to the fault !"));
     log.con(io::Free("iob,idip,istr") << iob << idip << istr);
-  }
-  if (nls > 500) {
-    log.con(io::Free("Warning! NLS > 500") << nls);
-    log.con(io::Free("The OB might be too close to the fault !"));
-    log.con(io::Free("iob,idip,istr") << iob << idip << istr);
-  }
+  };
+  many("Warning! NWS > 500", nws);
+  many("Warning! NLS > 500", nls);
 }
 
 int ngsvar(Log& log, double ratio, std::string_view dir) {

@@ -1,7 +1,6 @@
 // Builds input data files for tests: a small valid run by default, every record adjustable.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>

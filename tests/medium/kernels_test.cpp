@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "medium/kernel_eval.hpp"
 #include "medium/media.hpp"

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "medium/kernel_eval.hpp"
 #include "medium/media.hpp"
@@ -54,15 +53,12 @@ TEST(StaticLimit, DynamicKernelsApproachTheStaticOnes) {
       {"receiver in layer 2, point in layer 1", 2, 50.0, 1, 30.0, {0.01, 0}},
       {"receiver in the half-space, point in layer 3", 4, 20.0, 3, 250.0, {0.006, 0.001}}};
   for (const auto& c : configs) {
-    std::printf("%s, k = (%g, %g)\n  e         SH rel.diff  P-SV rel.diff\n", c.what, c.k.real(),
-                c.k.imag());
     double sh_prev = 1e300, psv_prev = 1e300;
     for (double e = 1.0; e >= 2e-7; e /= std::sqrt(10.0)) {
       const Response st = eval_at(*b.m, *b.ws, {0.0, e}, c.k, c.lr, c.zr, c.ls, c.zs);
       const Response dy = eval_at(*b.m, *b.ws, {e, e}, c.k, c.lr, c.zr, c.ls, c.zs);
       double sh = 0, psv = 0;
       parts(dy, st, sh, psv);
-      std::printf("  %-8.0e  %-11.3e  %-11.3e\n", e, sh, psv);
       // SH has no separate static form: the difference shrinks like e^2 down to round-off.
       if (sh_prev > 1e-13) {
         EXPECT_LT(sh, 0.15 * sh_prev) << c.what << " e " << e;

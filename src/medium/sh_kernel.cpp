@@ -19,6 +19,26 @@ void shlayer(const Model& m, cplx om, cplx wn, int l, cplx& nu, cplx& mnu) {
   mnu = m.strc.ro(l) * vs2 * nu;
 }
 
+// Carries the source's amplitudes out of the receiver's layer through the generalized
+// coefficients, into the amplitudes of every other layer.
+void propagate(const Grtsh& g, int nl, int lr, const ShSource& p, Ampsh& a) {
+  if (lr > 1) {
+    a.cu(lr - 1) = g.gtu(lr - 1) * p.cusu;
+    for (int j = lr - 2; j >= 1; --j) {
+      a.cu(j) = g.gtu(j) * a.cu(j + 1);
+      a.cd(j + 1) = g.grud(j) * a.cu(j + 1);
+    }
+    a.cd(1) = g.grud(0) * a.cu(1);
+  }
+  if (lr < nl) {
+    a.cd(lr + 1) = g.gtd(lr) * p.cdsd;
+    for (int j = lr + 1; j <= nl - 1; ++j) {
+      a.cd(j + 1) = g.gtd(j) * a.cd(j);
+      a.cu(j) = g.grdu(j) * a.cd(j);
+    }
+  }
+}
+
 }  // namespace
 
 void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array<cplx, 2>& vlx) {
@@ -45,21 +65,7 @@ void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array
 
   const ShSource p = shsource(s, g, lr, zr, nu, e21, e22, dq);
 
-  if (lr > 1) {
-    a.cu(lr - 1) = g.gtu(lr - 1) * p.cusu;
-    for (int j = lr - 2; j >= 1; --j) {
-      a.cu(j) = g.gtu(j) * a.cu(j + 1);
-      a.cd(j + 1) = g.grud(j) * a.cu(j + 1);
-    }
-    a.cd(1) = g.grud(0) * a.cu(1);
-  }
-  if (lr < nl) {
-    a.cd(lr + 1) = g.gtd(lr) * p.cdsd;
-    for (int j = lr + 1; j <= nl - 1; ++j) {
-      a.cd(j + 1) = g.gtd(j) * a.cd(j);
-      a.cu(j) = g.grdu(j) * a.cd(j);
-    }
-  }
+  propagate(g, nl, lr, p, a);
 
   // Downgoing amplitude dn with its decay ed, upgoing up with eu, read through the layer
   // matrix of the source point's layer.

@@ -6,7 +6,6 @@
 #include "core/errors.hpp"
 #include "io/free_form.hpp"
 #include "medium/psv_matrices.hpp"
-#include "medium/small_matrices.hpp"
 #include "medium/velocities.hpp"
 
 namespace rudav {

@@ -1,8 +1,6 @@
 // Amplitude tables of the SH and P-SV unit sources at the receiver, per grid wavenumber.
 #include "medium/amplitude_tables.hpp"
 
-#include <complex>
-
 #include "core/errors.hpp"
 #include "medium/psv_coefficients.hpp"
 #include "medium/psv_matrices.hpp"

@@ -53,7 +53,9 @@ struct Scene {
   double strike_deg = 20, dip_deg = 60, rake_deg = 70;
   double slen = 800, dwid = 700;
   int nstr = 1, ndip = 2, ngauss = 2;
-  std::vector<double> slip;  // one per sub-fault (default 1 m each)
+  std::vector<double> slip;     // one per sub-fault (default 1 m each)
+  int isvf = 1;                 // slip velocity function type
+  double rt1 = 0.2, rt2 = 0.3;  // its two half rise-times (s)
   double vr = 2500;
   int n1 = 100, n2 = 100;
   double cfac = 5.0;
@@ -109,7 +111,7 @@ inline void build(Job& r, const Scene& s) {
   f.NF = s.nstr * s.ndip;
   f.ntw = 1;
   f.ngauss = s.ngauss;
-  f.ISVFunc = 1;
+  f.ISVFunc = s.isvf;
   f.ipat = 1;
   Flt& t = m.flt;
   t.strike = s.strike_deg * M_PI / 180;
@@ -118,8 +120,8 @@ inline void build(Job& r, const Scene& s) {
   t.dwid = s.dwid;
   t.Vr = s.vr;
   t.dtw = 0;
-  t.RT(1, 1) = 0.2;
-  t.RT(2, 1) = 0.3;
+  t.RT(1, 1) = s.rt1;
+  t.RT(2, 1) = s.rt2;
   t.xorg = s.xorg;
   t.yorg = s.yorg;
   t.zorg = s.zorg;

@@ -1,7 +1,9 @@
 // The result file writer: header, three empty lines, one line per point and frequency.
 #include "input/otdat.hpp"
 
+#include <cmath>
 #include <fstream>
+#include <string>
 
 #include "core/errors.hpp"
 #include "io/fixed_format.hpp"
@@ -26,6 +28,20 @@ void conjug(const Model& m, ResultTables& r) {
   }
 }
 
+// The number of spectrum values (real and imaginary parts) that are not finite numbers.
+long nonfinite(const Model& m, const ResultTables& r) {
+  long n = 0;
+  const auto count = [&n](cplx v) { n += !std::isfinite(v.real()) + !std::isfinite(v.imag()); };
+  for (int p = 1; p <= m.obs.NOB; ++p) {
+    for (int k = m.freqf.nom1; k <= m.freqf.NOM + 1; ++k) {
+      count(r.gx(k, p));
+      count(r.gy(k, p));
+      count(r.gz(k, p));
+    }
+  }
+  return n;
+}
+
 }  // namespace
 
 void otdat(const Model& m, ResultTables& r, std::ostream& out) {
@@ -48,6 +64,13 @@ void otdat(const Model& m, ResultTables& r, const std::filesystem::path& path) {
   otdat(m, r, out);
   out.close();
   if (!out) throw InputError(path.string(), 0, "the result file could not be written completely");
+  // Spectra that overflowed (input values far out of range) are kept in the file as written,
+  // but the run does not count as a success.
+  if (const long n = nonfinite(m, r); n > 0)
+    throw InputError(path.string(), 0,
+                     std::to_string(n) +
+                         " spectrum values are not finite numbers (an input value "
+                         "far out of range?); the file holds them as written");
 }
 
 }  // namespace rudav

@@ -18,10 +18,6 @@ struct Pole {
   Vec1<int, kMaxFreqs> NW;  // number of entries for each frequency
 };
 
-}  // namespace rudav
-
-namespace rudav {
-
 // Working list of the phase velocities of one frequency while it is merged.
 struct Tmp1 {
   Vec1<double, kMaxPoles + 1> csw;

@@ -59,6 +59,25 @@ int ncount(double ratio) {
   return n;
 }
 
+// Whether the four quadrant distances of a refinement step agree to drr: the first one below
+// and the first one above the distance of quadrant 1 (or that distance itself) lie within drr.
+bool settled(const std::array<double, 4>& r, double drr) {
+  double rmin0 = r[0], rmax0 = r[0];
+  for (std::size_t c = 1; c < 4; ++c) {
+    if (r[c] < r[0]) {
+      rmin0 = r[c];
+      break;
+    }
+  }
+  for (std::size_t c = 1; c < 4; ++c) {
+    if (r[c] > r[0]) {
+      rmax0 = r[c];
+      break;
+    }
+  }
+  return rmax0 - rmin0 <= drr;
+}
+
 }  // namespace
 
 double gw(int i, int n) {
@@ -152,24 +171,7 @@ double srchrm(const Model& m, Log& log, int iob, int idip, int istr, double& xc,
     }
     if (imin == 2 || imin == 4) s0 += slen / 2;
     if (imin == 3 || imin == 4) d0 += dwid / 2;
-    bool conv = false;
-    if (std::fabs(rmin - rold) <= drr) {
-      double rmin0 = r[0], rmax0 = r[0];
-      for (int c = 1; c < 4; ++c) {
-        if (r[static_cast<std::size_t>(c)] < r[0]) {
-          rmin0 = r[static_cast<std::size_t>(c)];
-          break;
-        }
-      }
-      for (int c = 1; c < 4; ++c) {
-        if (r[static_cast<std::size_t>(c)] > r[0]) {
-          rmax0 = r[static_cast<std::size_t>(c)];
-          break;
-        }
-      }
-      conv = rmax0 - rmin0 <= drr;
-    }
-    if (conv) {
+    if (std::fabs(rmin - rold) <= drr && settled(r, drr)) {
       xc = (x11 + x22) / 2;
       yc = (y11 + y22) / 2;
       zc = (z11 + z22) / 2;

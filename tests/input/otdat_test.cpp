@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -67,6 +68,10 @@ TEST(Otdat, FileIsReplacedAndUncreatableFileIsAnError) {
   otdat(*o.m, *o.r, dir / "quendal.dxyz");
   EXPECT_EQ(testing::lines_of(testing::slurp(dir / "quendal.dxyz")).size(), 6u);
   EXPECT_THROW(otdat(*o.m, *o.r, dir / "no-such-folder" / "quendal.dxyz"), InputError);
+  // Spectra that overflowed are written as they are, and the run fails.
+  o.r->gy(1, 1) = cplx(0.0, std::numeric_limits<double>::quiet_NaN());
+  EXPECT_THROW(otdat(*o.m, *o.r, dir / "quendal.dxyz"), InputError);
+  EXPECT_EQ(testing::lines_of(testing::slurp(dir / "quendal.dxyz")).size(), 6u);
   std::filesystem::remove_all(dir);
 }
 

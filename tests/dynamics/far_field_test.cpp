@@ -17,13 +17,13 @@
 #include "dynamics/dynamic_terms.hpp"
 #include "dynamics/scenario.hpp"
 #include "source/spectra.hpp"
-#include "statics/gauss.hpp"
 #include "statics/hkqvws.hpp"
 
 namespace rudav {
 namespace {
 
 using testing::build;
+using testing::epicentre;
 using testing::Job;
 using testing::Lay;
 using testing::poles;
@@ -89,16 +89,6 @@ Scene point_source(double strike, double dip, double rake, double h) {
   s.n2 = 200;
   s.points = {{0, 0, 0}};
   return s;
-}
-
-// The horizontal position of the single Gauss point, formed as the dynamic driver forms it, so
-// that a receiver put there lies exactly on its vertical.
-std::array<double, 2> epicentre(const Model& m) {
-  const Flt& f = m.flt;
-  double x = 0, y = 0;
-  gposd(f, std::cos(f.strike), std::sin(f.strike), gmap(0, 0, f.slen),
-        gmap(0, 0, std::cos(f.dip) * f.dwid), x, y);
-  return {x, y};
 }
 
 // Runs the static terms (point sources) unless skipped, then the dynamic terms with the

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "records/model.hpp"
 #include "records/results.hpp"
 #include "records/workspace.hpp"
+#include "statics/gauss.hpp"
 
 namespace rudav::testing {
 
@@ -141,6 +143,17 @@ inline void build(Job& r, const Scene& s) {
     m.obs.yob(i) = s.points[static_cast<std::size_t>(i - 1)].y;
     m.obs.zob(i) = s.points[static_cast<std::size_t>(i - 1)].z;
   }
+}
+
+// The horizontal position of the single Gauss point of a one-point fault (ngauss 1, one
+// sub-fault), formed as the dynamic driver forms it, so that a receiver can be put exactly on
+// its vertical or at an exact distance and azimuth from it.
+inline std::array<double, 2> epicentre(const Model& m) {
+  const Flt& f = m.flt;
+  double x = 0, y = 0;
+  gposd(f, std::cos(f.strike), std::sin(f.strike), gmap(0, 0, f.slen),
+        gmap(0, 0, std::cos(f.dip) * f.dwid), x, y);
+  return {x, y};
 }
 
 // A fresh scratch folder: tests of several build trees may run at once on one machine, so the

@@ -11,13 +11,10 @@
 
 #include <array>
 #include <cmath>
-#include <sstream>
 #include <string>
 
-#include "dynamics/dynamic_terms.hpp"
 #include "dynamics/scenario.hpp"
 #include "source/spectra.hpp"
-#include "statics/hkqvws.hpp"
 
 namespace rudav {
 namespace {
@@ -26,7 +23,6 @@ using testing::build;
 using testing::epicentre;
 using testing::Job;
 using testing::Lay;
-using testing::poles;
 using testing::Scene;
 
 using Vec = std::array<double, 3>;
@@ -98,15 +94,7 @@ void run(Job& r, const Scene& s, bool statics, int icomb, double off) {
   const auto e = epicentre(*r.m);
   r.m->obs.xob(1) = e[0] + off;
   r.m->obs.yob(1) = e[1];
-  poles(r, r.m->intg.crmin);
-  if (statics) {
-    std::istringstream in("0\n1\n");
-    io::RecordReader keys(in, "keyboard");
-    hkqvws(*r.m, *r.ws, r.log, keys, *r.rt);
-  }
-  std::istringstream in(std::to_string(icomb) + "\n0\n0\n");
-  io::RecordReader keys(in, "keyboard");
-  hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt);
+  testing::run_stages(r, statics, icomb);
 }
 
 // The two reference fields at the receiver, as velocity spectra: -i*om times twice the

@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
-#include "dynamics/dynamic_terms.hpp"
 #include "dynamics/scenario.hpp"
-#include "statics/hkqvws.hpp"
 
 namespace rudav {
 namespace {
@@ -18,23 +15,13 @@ using testing::build;
 using testing::half_space;
 using testing::identical_stack;
 using testing::Job;
-using testing::poles;
 using testing::reldiff;
 using testing::Scene;
 
-// Runs the static terms (point sources, fixed Gauss points) unless skipped, then the dynamic
-// terms with the integrand combination icomb.
+// Builds the scene and runs its stages.
 void run(Job& r, const Scene& s, bool statics, int icomb) {
   build(r, s);
-  poles(r, r.m->intg.crmin);
-  if (statics) {
-    std::istringstream in("0\n1\n");
-    io::RecordReader keys(in, "keyboard");
-    hkqvws(*r.m, *r.ws, r.log, keys, *r.rt);
-  }
-  std::istringstream in(std::to_string(icomb) + "\n0\n0\n");
-  io::RecordReader keys(in, "keyboard");
-  hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt);
+  testing::run_stages(r, statics, icomb);
 }
 
 TEST(LayeredRuns, IdenticalLayersReproduceTheHalfSpace) {

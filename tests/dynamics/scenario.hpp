@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "dynamics/dynamic_terms.hpp"
 #include "dynamics/poles.hpp"
 #include "input/rayleigh.hpp"
 #include "records/model.hpp"
 #include "records/results.hpp"
 #include "records/workspace.hpp"
 #include "statics/gauss.hpp"
+#include "statics/hkqvws.hpp"
 
 namespace rudav::testing {
 
@@ -188,6 +190,25 @@ inline void poles(Job& r, double cr) {
   pr.close();
   phsbrc(*r.m, *r.ws, r.log, dir);
   fs::remove_all(dir);
+}
+
+// The static terms (point sources, fixed Gauss points) unless skipped, then the dynamic terms
+// with the integrand combination icomb, on the poles already read.
+inline void run_terms(Job& r, bool statics, int icomb) {
+  if (statics) {
+    std::istringstream in("0\n1\n");
+    io::RecordReader keys(in, "keyboard");
+    hkqvws(*r.m, *r.ws, r.log, keys, *r.rt);
+  }
+  std::istringstream in(std::to_string(icomb) + "\n0\n0\n");
+  io::RecordReader keys(in, "keyboard");
+  hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt);
+}
+
+// The half-space poles (Rayleigh velocity crmin), then run_terms.
+inline void run_stages(Job& r, bool statics, int icomb) {
+  poles(r, r.m->intg.crmin);
+  run_terms(r, statics, icomb);
 }
 
 inline constexpr Lay kHalf{2.5, 3464.0, 2000.0, 200.0, 100.0, 0.0};

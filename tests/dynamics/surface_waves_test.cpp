@@ -19,11 +19,9 @@
 #include <sstream>
 #include <vector>
 
-#include "dynamics/dynamic_terms.hpp"
 #include "dynamics/poles.hpp"
 #include "dynamics/scenario.hpp"
 #include "modes.hpp"
-#include "statics/hkqvws.hpp"
 
 namespace rudav {
 namespace {
@@ -112,12 +110,7 @@ void run(Job& r, const Scene& s) {
       r.m->obs.zob(iob) = 0;
     }
   mode_poles(r);
-  std::istringstream in("0\n1\n");
-  io::RecordReader keys(in, "keyboard");
-  hkqvws(*r.m, *r.ws, r.log, keys, *r.rt);
-  std::istringstream in2("0\n0\n0\n");
-  io::RecordReader keys2(in2, "keyboard");
-  hkqvwd(*r.m, *r.ws, r.log, keys2, *r.rt);
+  testing::run_terms(r, true, 0);
 }
 
 // The roots of one wave type at the real angular frequency om, ascending.

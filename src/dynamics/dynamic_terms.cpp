@@ -45,8 +45,6 @@ void capacity_checks(const Model& m, Log& log) {
     io::capstop(log, " FROM HKQVW:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
   if (m.obs.NOB > kMaxPoints)
     io::capstop(log, " FROM HKQVW:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
-  if (m.obs.NOB > kMaxPoints)
-    io::capstop(log, " FROM HKQVW:NOB>MOB !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
   if (m.iflt.NF > kMaxSubFaults)
     io::capstop(log, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
 }

@@ -9,7 +9,6 @@
 #include "dynamics/integration_rules.hpp"
 #include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
-#include "io/free_form.hpp"
 #include "medium/tabulated_kernels.hpp"
 #include "statics/bessel.hpp"
 
@@ -21,6 +20,23 @@ namespace {
 struct BesselSet {
   double bj0[2], bj1[2], bjk[2], bjd[2];
 };
+
+// The Bessel terms from j0 = J0(rk) and j1 = J1(rk), or from their sine or cosine parts, at
+// wavenumber wn and distance rhz, rk = wn*rhz; at rk = 0 the limits of J1(rk)/rk and its
+// derivative.
+BesselSet bessel_set(double j0, double j1, double wn, double rhz) {
+  const double rk = wn * rhz;
+  BesselSet b;
+  b.bj0[0] = j0;
+  b.bj1[0] = j1;
+  b.bjk[0] = rk == 0.0 ? 0.5 : j1 / rk;
+  b.bjd[0] = j0 - b.bjk[0];
+  b.bj0[1] = -j1 * wn;
+  b.bj1[1] = b.bjd[0] * wn;
+  b.bjk[1] = rk == 0.0 ? 0.0 : (b.bj1[1] - j1 / rhz) / rk;
+  b.bjd[1] = b.bj0[1] - b.bjk[1];
+  return b;
+}
 
 // The fifteen integrands of the kernels pk with the Bessel terms b.
 void integrands(const PointKernels& pk, const BesselSet& b, Qvw& q) {
@@ -57,22 +73,27 @@ std::array<cplx, 2> dz_psv(const Mat2& ur, double wn, cplx cmu, cplx clam) {
           cdiv(ur(2, 2) - wn * clam * ur(1, 1), 2.0 * cmu + clam)};
 }
 
+// Stops the run with the free-form message `what` and the count NL when the medium has more
+// layers than the kernels hold.
+void layer_check(const Model& model, Log& log, const char* what) {
+  if (model.strc.NL > kMaxLayers) io::capstop(log, what, " NL,NC=", model.strc.NL, kMaxLayers);
+}
+
+// Stops the run with the check-file line `what` when the grid has more entries than it holds.
+void grid_check(const Workspace& ws, Log& log, const char* what) {
+  if (ws.wvnum.NWN <= kMaxWavenumbers) return;
+  log.chk(what);
+  log.flush();
+  throw RunStop{};
+}
+
 // The fifteen integrands of the kernels pk at wavenumber wn and distance rhz; one dump row to
 // dint when it is not null.
 void integs_of(const PointKernels& pk, double wn, double rhz, Qvw& q, std::ostream* dint) {
   const double rk = wn * rhz;
   double j0 = 0, j1 = 0;
   bj01(rk, j0, j1);
-  BesselSet b;
-  b.bj0[0] = j0;
-  b.bj1[0] = j1;
-  b.bjk[0] = rk == 0.0 ? 0.5 : j1 / rk;
-  b.bjd[0] = j0 - b.bjk[0];
-  b.bj0[1] = -j1 * wn;
-  b.bj1[1] = b.bjd[0] * wn;
-  b.bjk[1] = rk == 0.0 ? 0.0 : (b.bj1[1] - j1 / rhz) / rk;
-  b.bjd[1] = b.bj0[1] - b.bjk[1];
-  integrands(pk, b, q);
+  integrands(pk, bessel_set(j0, j1, wn, rhz), q);
   if (dint != nullptr) dump_row(*dint, rk, q);
 }
 
@@ -148,27 +169,14 @@ void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, doubl
   const double rk = wn * rhz;
   const double x1 = 0.125 / rk, x2 = 0.0703125 / (rk * rk), x3 = 0.073242188 / (rk * rk * rk);
   const double y1 = 0.375 / rk, y2 = 0.1171875 / (rk * rk), y3 = 0.102539063 / (rk * rk * rk);
-  auto set = [&](double j0, double j1) {
-    BesselSet b;
-    b.bj0[0] = j0;
-    b.bj1[0] = j1;
-    b.bjk[0] = j1 / rk;
-    b.bjd[0] = j0 - b.bjk[0];
-    b.bj0[1] = -j1 * wn;
-    b.bj1[1] = b.bjd[0] * wn;
-    b.bjk[1] = (b.bj1[1] - j1 / rhz) / rk;
-    b.bjd[1] = b.bj0[1] - b.bjk[1];
-    return b;
-  };
-  integrands(pk, set((1 + x1 - x2 - x3) * srk, (1 + y1 + y2 - y3) * srk), s);
-  integrands(pk, set((1 - x1 - x2 + x3) * crk, -(1 - y1 + y2 + y3) * crk), c);
+  integrands(pk, bessel_set((1 + x1 - x2 - x3) * srk, (1 + y1 + y2 - y3) * srk, wn, rhz), s);
+  integrands(pk, bessel_set((1 - x1 - x2 + x3) * crk, -(1 - y1 + y2 + y3) * crk, wn, rhz), c);
 }
 
 void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn, Qvw& q,
              std::ostream* dint) {
   // The fifteen integrands at one grid point with the Bessel functions of k*rhz.
-  if (model.strc.NL > kMaxLayers)
-    io::capstop(log, " FROM INTEGS:NL>NC !!!!!!!!!!", " NL,NC=", model.strc.NL, kMaxLayers);
+  layer_check(model, log, " FROM INTEGS:NL>NC !!!!!!!!!!");
   PointKernels pk;
   point_kernels(model, ws, log, om, k, wn, pk);
   integs_of(pk, wn, ws.fcqvw.rhz, q, dint);
@@ -177,8 +185,7 @@ void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
 void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
              FilonPoint& p, std::ostream* dint) {
   // Sine and cosine parts at one tail grid point, and Filon's end-point products.
-  if (model.strc.NL > kMaxLayers)
-    io::capstop(log, " FROM INTEGF:NL>NC !!!!!!!!!!", " NL,NC=", model.strc.NL, kMaxLayers);
+  layer_check(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
   PointKernels pk;
   point_kernels(model, ws, log, om, k, wn, pk);
   integf_of(pk, wn, ws.fcqvw.rhz, p, dint);
@@ -245,13 +252,8 @@ const PointKernels& kernels_at(const Model& model, Workspace& ws, Log& log, cplx
 
 void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint) {
   // Simpson stage of one source point on the grid of the current frequency.
-  if (ws.wvnum.NWN > kMaxWavenumbers) {
-    log.chk(" FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!");
-    log.flush();
-    throw RunStop{};
-  }
-  if (model.strc.NL > kMaxLayers)
-    io::capstop(log, " FROM INTEGS:NL>NC !!!!!!!!!!", " NL,NC=", model.strc.NL, kMaxLayers);
+  grid_check(ws, log, " FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!");
+  layer_check(model, log, " FROM INTEGS:NL>NC !!!!!!!!!!");
   PointKernels scratch;
   auto eval = [&](int k, double wn, Qvw& q) {
     integs_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, ws.fcqvw.rhz, q, dint);
@@ -262,14 +264,9 @@ void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
 
 void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint) {
   // Filon tail of one source point, from where the Simpson stage stopped.
-  if (ws.wvnum.NWN > kMaxWavenumbers) {
-    log.chk(" FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!");
-    log.flush();
-    throw RunStop{};
-  }
+  grid_check(ws, log, " FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!");
   if (ws.irange.irg == 3) return;
-  if (model.strc.NL > kMaxLayers)
-    io::capstop(log, " FROM INTEGF:NL>NC !!!!!!!!!!", " NL,NC=", model.strc.NL, kMaxLayers);
+  layer_check(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
   PointKernels scratch;
   auto evalf = [&](int k, double wn, FilonPoint& p) {
     integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, ws.fcqvw.rhz, p, dint);

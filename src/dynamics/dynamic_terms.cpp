@@ -205,6 +205,17 @@ void gauss_point(const Model& m, Workspace& ws, Log& log, const Answers& a, std:
   }
 }
 
+// Places the source point at depth zd: its layer in ws.soly and the complex moduli of that
+// layer at om in ws.fcqvw; returns the layer's real shear modulus, which scales the moment.
+double place_source(const Model& m, Workspace& ws, cplx om, double zd) {
+  layer_of(m.strc, zd, ws.soly.lsc, ws.soly.zsl);
+  const int lsc = ws.soly.lsc;
+  const cplx vpc = cvp(m, ws.cvel, om, lsc), vsc = cvs(m, ws.cvel, om, lsc);
+  ws.fcqvw.cmu = m.strc.ro(lsc) * vsc * vsc;
+  ws.fcqvw.clam = m.strc.ro(lsc) * vpc * vpc - 2.0 * ws.fcqvw.cmu;
+  return m.strc.ro(lsc) * m.strc.vs(lsc) * m.strc.vs(lsc);
+}
+
 // All sub-faults of dip row idip for one frequency and observation point.
 void dip_row(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ostream* dint,
              Point& p, int idip) {
@@ -223,13 +234,8 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ost
     for (int id = 1; id <= ngausw; ++id) {
       const double xi = gaux(id, ngausw);
       const double zd = a.iout == 1 ? a.zot : gmap(xi, e.za, e.zb);
-      layer_of(m.strc, zd, ws.soly.lsc, ws.soly.zsl);
-      const int lsc = ws.soly.lsc;
+      const double sms = place_source(m, ws, p.om, zd);
       const double zz = zd - m.hypo.zhyp;
-      const cplx vpc = cvp(m, ws.cvel, p.om, lsc), vsc = cvs(m, ws.cvel, p.om, lsc);
-      const double sms = m.strc.ro(lsc) * m.strc.vs(lsc) * m.strc.vs(lsc);
-      ws.fcqvw.cmu = m.strc.ro(lsc) * vsc * vsc;
-      ws.fcqvw.clam = m.strc.ro(lsc) * vpc * vpc - 2.0 * ws.fcqvw.cmu;
       const double dd = gmap(xi, dah, dbh);
       const KernelDepth kept(ws, zd);  // the kernels of this depth serve every point at it
       for (int ig = 1; ig <= ngausl; ++ig) {

@@ -51,8 +51,8 @@ void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
 // Adds the Simpson integrals over the grid, up to convergence or k*rhz > 8, to the
 // accumulators g (cleared by the caller), and leaves in ws.irange and ws.sinteg where the
 // oscillatory tail begins; ws.nevd counts the evaluations. The kernels come from the store
-// ws.kcache while a source depth is chosen there (KernelDepth), else they are computed. dint is the
-// integrand dump stream in integrand-output mode, null otherwise.
+// ws.kcache while a source depth is chosen there (KernelDepth), else they are computed. dint is
+// the integrand dump stream in integrand-output mode, null otherwise.
 void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
 
 // The sine and cosine parts of the fifteen integrands at grid index k (k*rhz > 8), with the

@@ -62,10 +62,10 @@ struct PointKernels {
 };
 
 // Kernels of the source depths met at the current frequency and receiver depth, per grid
-// index. They do not depend on the horizontal position, so every strike point, sub-fault and
-// observation point at the same pair of depths reads them instead of rebuilding them. The
-// store is cut into slots of NWN entries, one per source depth, reused least recently used
-// first; an entry is valid when its stamp equals the number of its slot's current fill.
+// index. They do not depend on the horizontal position, so they serve every strike point,
+// sub-fault and observation point at the same pair of depths. The store is cut into slots of
+// NWN entries, one per source depth, the least recently used slot refilled first; an entry is
+// valid when its stamp equals the fill number of its slot.
 struct Kcache {
   static constexpr int kEntries = 6 * kMaxWavenumbers;  // at least six depths at every grid size
   static constexpr int kSlots = 64;                     // most depths kept at once

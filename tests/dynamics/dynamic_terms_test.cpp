@@ -22,7 +22,6 @@ using testing::half_space;
 using testing::identical_stack;
 using testing::Job;
 using testing::kHalf;
-using testing::Lay;
 using testing::poles;
 using testing::Pt;
 using testing::Scene;

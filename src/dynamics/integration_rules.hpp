@@ -75,6 +75,7 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
 struct FilonWeights {
   double a1 = 0, b1 = 0, c1 = 0;
 };
+// The weights a1, b1, c1 of Filon's rule at theta = rhz*h.
 inline FilonWeights filon_weights(double rhz, double h) {
   const double th = rhz * h, t = 1.0 / th;
   const double s = std::sin(th), c = std::cos(th), s2 = std::sin(2.0 * th);
@@ -102,26 +103,27 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     evalf(kb + 1, g.wn(kb + 1), c);
     nev += 2;
     for (auto fam : kFam) {
-      const Acc &sa_ = a.s.*fam, &sb = b.s.*fam, &sc_ = c.s.*fam;
-      const Acc &ca_ = a.c.*fam, &cb = b.c.*fam, &cc_ = c.c.*fam;
+      // The sine parts of the left end, mid point and right end, then the cosine parts.
+      const Acc &as = a.s.*fam, &bs = b.s.*fam, &cs = c.s.*fam;
+      const Acc &ac = a.c.*fam, &bc = b.c.*fam, &cc = c.c.*fam;
       for (int j = 0; j < 3; ++j) {
-        const cplx s1 = w.c1 * sb[j] + w.b1 * (sa_[j] + sc_[j]) / 2.0 +
-                        w.a1 * ((a.sx.*fam)[j] - (c.sx.*fam)[j]);
-        const cplx s2 = w.c1 * cb[j] + w.b1 * (ca_[j] + cc_[j]) / 2.0 +
-                        w.a1 * ((c.cx.*fam)[j] - (a.cx.*fam)[j]);
+        const cplx s1 =
+            w.c1 * bs[j] + w.b1 * (as[j] + cs[j]) / 2.0 + w.a1 * ((a.sx.*fam)[j] - (c.sx.*fam)[j]);
+        const cplx s2 =
+            w.c1 * bc[j] + w.b1 * (ac[j] + cc[j]) / 2.0 + w.a1 * ((c.cx.*fam)[j] - (a.cx.*fam)[j]);
         (acc.*fam)[j] += h * (s1 + s2);
       }
     }
     // Measures: the panel's sums with the right-end values in the end-point terms (and the
     // tangent of the left end).
-    const double sa = 1.0 / a.tn, ca = a.tn;
+    const double cot_a = 1.0 / a.tn, tan_a = a.tn;
     auto measure = [&](int f) {
       const cplx s1 = w.c1 * (b.s.*kFam[f])[2] +
                       w.b1 * ((a.s.*kFam[f])[2] + (c.s.*kFam[f])[2]) / 2.0 +
-                      w.a1 * ((c.s.*kFam[f])[2] * sa - (c.sx.*kFam[f])[2]);
+                      w.a1 * ((c.s.*kFam[f])[2] * cot_a - (c.sx.*kFam[f])[2]);
       const cplx s2 = w.c1 * (b.c.*kFam[f])[2] +
                       w.b1 * ((a.c.*kFam[f])[2] + (c.c.*kFam[f])[2]) / 2.0 +
-                      w.a1 * ((c.cx.*kFam[f])[2] - (c.c.*kFam[f])[2] * ca);
+                      w.a1 * ((c.cx.*kFam[f])[2] - (c.c.*kFam[f])[2] * tan_a);
       const double m = std::abs(s1 + s2);
       // A measure that is not finite neither raises the maximum nor signals convergence.
       return std::isfinite(m) ? m : std::nan("");

@@ -79,6 +79,46 @@ int output_sample(const Model& m, double ofreq, double df0) {
   return best;
 }
 
+// The integrand-output questions: the point (xot, yot, zot) and the output sample ioutom of a;
+// opens the integrand dump dint in dir.
+void output_dialogue(const Model& m, Log& log, io::RecordReader& keys,
+                     std::optional<std::ofstream>& dint, const std::filesystem::path& dir,
+                     Answers& a) {
+  con(log, "  The first observation point is used as the source location.");
+  log.con(io::fmt("('   Source Location (x,y,z: m)=',3F12.4)",
+                  {m.obs.xob(1), m.obs.yob(1), m.obs.zob(1)}));
+  con(log, "  Enter the location of Observation Point (x,y,z: m)");
+  log.flush();
+  keys.read({a.xot, a.yot, a.zot}, "the x, y, z of the integrand point");
+  // The point stands for a source point of the fault, so it must lie in the medium.
+  if (!(a.zot >= 0.0))
+    throw InputError(keys.name(), keys.line_number(),
+                     "a depth z of the integrand point at or below the free surface (z >= 0)");
+  const std::filesystem::path path = dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
+  dint.emplace(path);
+  if (!*dint) throw InputError(path.string(), 0, "a writable integrand dump file");
+  const double df0 = m.freqf.dOM / kTwoPi;
+  log.con("");
+  log.both((io::Free("Available Frequency Range (Hz) =") << 0.0 << m.freqf.NOM * df0).str());
+  con(log, "Enter Output Frequency (Hz)");
+  log.flush();
+  double ofreq = 0;
+  keys.read({ofreq}, "the output frequency in Hz");
+  a.ioutom = output_sample(m, ofreq, df0);
+  if (a.ioutom == 0) {
+    log.both(io::Free(" The output frequency lies outside the computed frequencies:").str());
+    log.both(
+        io::Free(" no integrand can be dumped. Enter a frequency within the range above.").str());
+    log.flush();
+    throw RunStop{};
+  }
+  log.both((io::Free("Actual Output Frequency (Hz) =") << (a.ioutom - 1) * df0).str());
+  if (a.ioutom == 1)
+    log.both(io::Free(" The output frequency selects the zero-frequency sample, a copy of the "
+                      "static terms: no integrand is dumped.")
+                 .str());
+}
+
 // The dialogue; opens the integrand dump in integrand-output mode.
 Answers dialogue(const Model& m, Log& log, io::RecordReader& keys,
                  std::optional<std::ofstream>& dint, const std::filesystem::path& dir) {
@@ -97,42 +137,7 @@ Answers dialogue(const Model& m, Log& log, io::RecordReader& keys,
   con(log, "  Enter 0 for No  (Regular)");
   con(log, "  Enter 1 for YES (Checking Purpose Only)");
   a.iout = ask_int(log, keys, "0 or 1 for the integrand output");
-  if (a.iout == 1) {
-    con(log, "  The first observation point is used as the source location.");
-    log.con(io::fmt("('   Source Location (x,y,z: m)=',3F12.4)",
-                    {m.obs.xob(1), m.obs.yob(1), m.obs.zob(1)}));
-    con(log, "  Enter the location of Observation Point (x,y,z: m)");
-    log.flush();
-    keys.read({a.xot, a.yot, a.zot}, "the x, y, z of the integrand point");
-    // The point stands for a source point of the fault, so it must lie in the medium.
-    if (!(a.zot >= 0.0))
-      throw InputError(keys.name(), keys.line_number(),
-                       "a depth z of the integrand point at or below the free surface (z >= 0)");
-    const std::filesystem::path path =
-        dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
-    dint.emplace(path);
-    if (!*dint) throw InputError(path.string(), 0, "a writable integrand dump file");
-    const double df0 = m.freqf.dOM / kTwoPi;
-    log.con("");
-    log.both((io::Free("Available Frequency Range (Hz) =") << 0.0 << m.freqf.NOM * df0).str());
-    con(log, "Enter Output Frequency (Hz)");
-    log.flush();
-    double ofreq = 0;
-    keys.read({ofreq}, "the output frequency in Hz");
-    a.ioutom = output_sample(m, ofreq, df0);
-    if (a.ioutom == 0) {
-      log.both(io::Free(" The output frequency lies outside the computed frequencies:").str());
-      log.both(
-          io::Free(" no integrand can be dumped. Enter a frequency within the range above.").str());
-      log.flush();
-      throw RunStop{};
-    }
-    log.both((io::Free("Actual Output Frequency (Hz) =") << (a.ioutom - 1) * df0).str());
-    if (a.ioutom == 1)
-      log.both(io::Free(" The output frequency selects the zero-frequency sample, a copy of the "
-                        "static terms: no integrand is dumped.")
-                   .str());
-  }
+  if (a.iout == 1) output_dialogue(m, log, keys, dint, dir, a);
   log.con("");
   con(log, "Use Dynamic Distribution of Gaussian Points on Fault?");
   con(log, "  Enter 0 for No  (Regular. Num. of Points are fixed)");

@@ -260,7 +260,8 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ost
   }
 }
 
-// Places the receiver of observation point iob and rebuilds the amplitude tables.
+// Places the receiver of observation point iob, rebuilds the amplitude tables of the run
+// frequency and of the static limit, and empties the kernel store made from them.
 void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
   const cplx om0(0.0, m.freqf.omi);

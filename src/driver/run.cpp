@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/capacities.hpp"
 #include "core/errors.hpp"
@@ -196,6 +197,11 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     return 1;
   } catch (const std::filesystem::filesystem_error& e) {
     err << "rudav: " << e.what() << '\n';
+    return 1;
+  } catch (const std::system_error& e) {  // a computing thread that cannot be started
+    console.flush();
+    err << "rudav: the computing threads could not be started (" << e.what()
+        << "); set RUDAV_THREADS lower\n";
     return 1;
   } catch (const std::bad_alloc&) {
     console.flush();

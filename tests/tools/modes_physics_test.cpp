@@ -151,6 +151,30 @@ void fields(double k, double om, double ro, double vp, double vs, const Basis& p
   (void)om;
 }
 
+// The sign of the determinant of the n x n row-major matrix a (0 when singular), by Gaussian
+// elimination with partial pivoting; a is overwritten. Its zeros are where the sign flips.
+double detsign(std::vector<double>& a, int n) {
+  auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i * n + j)]; };
+  double det = 1;
+  for (int j = 0; j < n; ++j) {
+    int p = j;
+    for (int i = j + 1; i < n; ++i)
+      if (std::fabs(at(i, j)) > std::fabs(at(p, j))) p = i;
+    if (at(p, j) == 0) return 0;
+    if (p != j) {
+      det = -det;
+      for (int q = 0; q < n; ++q) std::swap(at(p, q), at(j, q));
+    }
+    det *= at(j, j) > 0 ? 1 : -1;  // keep the sign only
+    const double piv = at(j, j);
+    for (int i = j + 1; i < n; ++i) {
+      const double f = at(i, j) / piv;
+      for (int q = j; q < n; ++q) at(i, q) -= f * at(j, q);
+    }
+  }
+  return det;
+}
+
 double detbc(const Strc& st, double om, double c) {
   const int nl = st.NL, n = 4 * (nl - 1) + 2;
   const double k = om / c;
@@ -193,24 +217,7 @@ double detbc(const Strc& st, double om, double c) {
       at(row0 + r, col + 1) = -fs[r];
     }
   }
-  double det = 1;
-  for (int j = 0; j < n; ++j) {
-    int p = j;
-    for (int i = j + 1; i < n; ++i)
-      if (std::fabs(at(i, j)) > std::fabs(at(p, j))) p = i;
-    if (at(p, j) == 0) return 0;
-    if (p != j) {
-      det = -det;
-      for (int q = 0; q < n; ++q) std::swap(at(p, q), at(j, q));
-    }
-    det *= at(j, j) > 0 ? 1 : -1;  // keep the sign only; scale each row instead
-    const double piv = at(j, j);
-    for (int i = j + 1; i < n; ++i) {
-      const double f = at(i, j) / piv;
-      for (int q = j; q < n; ++q) at(i, q) -= f * at(j, q);
-    }
-  }
-  return det;  // sign of the determinant: its zeros are where the sign flips
+  return detsign(a, n);
 }
 
 // The sign changes of det(s, om, c) on nscan equal steps of [lo, hi], each bisected to the
@@ -292,23 +299,7 @@ double detsh(const Strc& st, double om, double c) {
   const double nu = std::sqrt(k * k - om * om / (st.vs(nl) * st.vs(nl)));
   at(1 + 2 * (nl - 2), n - 1) = -1.0;
   at(2 + 2 * (nl - 2), n - 1) = st.ro(nl) * st.vs(nl) * st.vs(nl) * nu;
-  double det = 1;
-  for (int j = 0; j < n; ++j) {
-    int p = j;
-    for (int i = j + 1; i < n; ++i)
-      if (std::fabs(at(i, j)) > std::fabs(at(p, j))) p = i;
-    if (at(p, j) == 0) return 0;
-    if (p != j) {
-      det = -det;
-      for (int q = 0; q < n; ++q) std::swap(at(p, q), at(j, q));
-    }
-    det *= at(j, j) > 0 ? 1 : -1;
-    for (int i = j + 1; i < n; ++i) {
-      const double f = at(i, j) / at(j, j);
-      for (int q = j; q < n; ++q) at(i, q) -= f * at(j, q);
-    }
-  }
-  return det;
+  return detsign(a, n);
 }
 
 TEST(ModesLove, LayeredModelsAgreeWithTheBoundaryDeterminant) {

@@ -26,6 +26,9 @@ struct Model {
   Sign sign;
   Slipvel slipvel;
   Pole pole;
+  // Source spectra as the program this one replaces formed them (real-frequency spectra in the
+  // static terms, the rigidity of (0, omi) there): kept for comparisons, off by default.
+  bool legacy_spectra = false;
 };
 
 }  // namespace rudav

@@ -2,10 +2,15 @@
 #include "driver/run.hpp"
 
 #include <charconv>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -13,6 +18,9 @@
 #include "core/capacities.hpp"
 #include "core/errors.hpp"
 #include "core/log.hpp"
+#include "core/progress.hpp"
+#include "driver/description.hpp"
+#include "driver/dialogue.hpp"
 #include "dynamics/dynamic_terms.hpp"
 #include "dynamics/poles.hpp"
 #include "input/indat.hpp"
@@ -94,11 +102,13 @@ void tabulate_slip_function(Model& m, Log& log, io::RecordReader& keys) {
   }
 }
 
-// Threads of the dynamic terms' frequency loop: the environment variable RUDAV_THREADS, a whole
-// number from 1 to kMaxThreads, or 1 when it is not set; any other value is refused.
-int thread_count() {
+// Threads of the dynamic terms' frequency loop: the explicit count, else the environment
+// variable RUDAV_THREADS, a whole number from 1 to kMaxThreads (any other value is refused),
+// else the default count.
+int thread_count(const RunOptions& o) {
+  if (o.threads) return *o.threads;
   const char* v = std::getenv("RUDAV_THREADS");
-  if (v == nullptr) return 1;
+  if (v == nullptr) return o.default_threads;
   const std::string_view s(v);
   int n = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
@@ -109,45 +119,96 @@ int thread_count() {
   return n;
 }
 
-// Asks one yes/no question (0 = no) on the console and reads the integer answer.
-int askskp(Log& log, io::RecordReader& keys, const char* question, const char* no,
-           const char* yes) {
-  log.con("");
-  log.con("");
-  log.con(Free(question));
-  log.con(Free(no));
-  log.con(Free(yes));
-  log.flush();
-  int answer = 0;
-  keys.read({answer}, std::string("the answer to \"") + question + "\"");
-  return answer;
+// Reports the progress of one stage for its lifetime (nothing without a reporter).
+class StageProgress {
+ public:
+  StageProgress(Progress* p, const char* what, const char* unit, long total) : p_(p) {
+    if (p_ != nullptr) p_->start(what, unit, total);
+  }
+  ~StageProgress() {
+    if (p_ != nullptr) p_->finish();
+  }
+  StageProgress(const StageProgress&) = delete;
+  StageProgress& operator=(const StageProgress&) = delete;
+
+ private:
+  Progress* p_;
+};
+
+// Writes a warning about the answers to standard error and to the check file.
+void warn(Log& log, std::ostream& err, const std::string& text) {
+  err << "rudav: warning: " << text << '\n';
+  log.chk(" WARNING: " + text);
 }
 
-// The stages in their order, from the banner to the closing line.
-void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r,
-            int threads) {
+// The smallest vertical distance between the fault's depth range and a receiver, m.
+double nearest_receiver_depth(const Model& m) {
+  const double zbot = m.flt.zorg;
+  const double ztop = zbot - m.iflt.NDIP * m.flt.dwid * std::sin(m.flt.dip);
+  double dz = 1e300;
+  for (int i = 1; i <= m.obs.NOB; ++i) {
+    const double z = m.obs.zob(i);
+    dz = std::min(dz, z < ztop ? ztop - z : z > zbot ? z - zbot : 0.0);
+  }
+  return dz;
+}
+
+// Warns about answer combinations that cannot give the full motion: the regular combination
+// leaves the static part to the static terms, so skipping them loses it; the dynamic integrand
+// alone ends at the grid's last wavenumber omega/cfin, where, at the lowest frequency, the
+// near field of a source dz from a receiver still holds exp(-k dz) of its size.
+void warn_answers(const Model& m, Log& log, std::ostream& err, bool statics,
+                  const DynamicChoices& d) {
+  if (d.icomb == 0 && !statics)
+    warn(log, err,
+         "the static terms are skipped, but the regular integrand combination (0) leaves the "
+         "static part of the motion to them: the result lacks it (final offsets far too small)");
+  if (d.icomb != 1 || m.freqf.NOM < 1) return;
+  const double dz = nearest_receiver_depth(m);
+  const double left = std::exp(-m.freqf.dOM / m.intg.cfin * dz);
+  if (left <= 0.01) return;
+  char figures[96];
+  std::snprintf(figures, sizeof figures, "%.0f m in depth from the nearest receiver, still holds %.2g",
+                dz, left);
+  warn(log, err,
+       std::string("the dynamic integrand alone (1) ends at the wavenumber omega/cfin, where the "
+                   "near field of the fault, ") +
+           figures +
+           " of its size at the lowest frequency: the static part of the motion is incomplete; "
+           "use the regular combination (0) with the static terms");
+}
+
+// The stages in their order, from the banner to the closing line; the answers record is
+// completed by the dialogue on the way.
+void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws,
+            ResultTables& r, int threads, Progress* progress, std::ostream& err,
+            const Answers& answers) {
   banner(log);
   clrtab(r);
-  indat(m, ws, log, keys);
+  const std::string infile = ask.input_file();
+  indat(m, ws, infile, log);
   tabulate_slip_function(m, log, keys);
   phsbrc(m, ws, log);  // the poles and branch points of every frequency
-  const int iskips =
-      askskp(log, keys, "Skip computation of static terms?",
-             "  Enter 0 for NO  (Exact, but slow. Use for surface fault)",
-             "  Enter 1 for YES (Fast, but approximate. Effective for burined fault)");
-  if (iskips == 0) hkqvws(m, ws, log, keys, r);  // adds the static spectra into gxs, gys, gzs
-  const int iskipd = askskp(log, keys, "Skip computation of dynamic terms?",
-                            "  Enter 0 for NO  (Use for normal condition)",
-                            "  Enter 1 for YES (Use, when output static terms only)");
-  if (iskipd != 0) {
+  const bool statics = !ask.skip_statics();
+  if (statics) {
+    const StaticChoices k = ask.statics(m);
+    const StageProgress sp(progress, "static terms", "points", m.obs.NOB);
+    hkqvws(m, ws, log, k, r, progress);  // adds the static spectra into gxs, gys, gzs
+  }
+  if (ask.skip_dynamics()) {
     r.gx = r.gxs;
     r.gy = r.gys;
     r.gz = r.gzs;
   } else {
+    const DynamicChoices d = ask.dynamics(m);
+    warn_answers(m, log, err, statics, d);
+    const long n = d.iout == 1 ? 1 : m.freqf.NOM + 2 - m.freqf.nom1;
+    const StageProgress sp(progress, "dynamic terms", "frequencies", n);
     // The totals gx, gy, gz on `threads` threads: dynamic terms plus the static tables.
-    hkqvwd(m, ws, log, keys, r, {}, threads);
+    hkqvwd(m, ws, log, d, r, {}, threads, progress);
   }
   otdat(m, r, std::filesystem::path("quendal.dxyz"));
+  write_description(m, answers, infile, "quendal.dxyz");
   log.con("");
   log.con(Free(" Use \"pelvo\" for FFT"));
 }
@@ -162,19 +223,27 @@ void ensure_written(const std::ofstream& check) {
 }  // namespace
 
 int run(std::istream& keys_in, std::ostream& console, const std::filesystem::path& workdir,
-        std::ostream& err) {
+        std::ostream& err, const RunOptions& options) {
   try {
-    const int threads = thread_count();
+    const int threads = thread_count(options);
     InDir in_dir(workdir);
     std::ofstream check("check-Mirox.csv", std::ios::trunc);
     if (!check) throw InputError("check-Mirox.csv", 0, "the check file cannot be created");
     Log log(console, check);
-    io::RecordReader keys(keys_in, "standard input");
+    // Without the keyboard, a pause of the slip tabulation reads from an empty input and goes on.
+    std::istringstream no_keys;
+    io::RecordReader keys(options.ask ? keys_in : no_keys, "standard input");
+    Answers answers = options.answers;
+    Dialogue ask(log, answers, options.ask ? &keys : nullptr);
+    std::optional<Progress> progress;
+    if (options.progress) progress.emplace(err, options.rewrite);
     auto model = std::make_unique<Model>();
+    model->legacy_spectra = options.legacy_spectra;
     auto ws = std::make_unique<Workspace>();
     auto results = std::make_unique<ResultTables>();
     try {
-      stages(log, keys, *model, *ws, *results, threads);
+      stages(log, ask, keys, *model, *ws, *results, threads, progress ? &*progress : nullptr, err,
+             answers);
     } catch (const RunStop&) {
       log.flush();
       ensure_written(check);

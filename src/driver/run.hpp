@@ -4,17 +4,33 @@
 #include <filesystem>
 #include <iostream>
 #include <istream>
+#include <optional>
 #include <ostream>
+
+#include "records/answers.hpp"
 
 namespace rudav {
 
-// Runs the computation once. Answers and the input file name are read from `keys_in`, prompts
-// and echoes go to `console`; every file ("check-Mirox.csv", the input data file, the
-// phase-velocity files, "quendal.dxyz") is opened in `workdir` (the current directory when
-// empty). Returns the exit status: 0 for a complete run and for a run ended by a limit
-// violation (its message already written), 1 for malformed input, reported as one line
-// "rudav: <message>" on `err`.
+// How a run is started: the answers given beforehand (the command line) and the settings
+// around the computation.
+struct RunOptions {
+  Answers answers;              // answers given before the run; the dialogue asks for the rest
+  bool ask = true;              // read missing answers from the keyboard; else use defaults
+  std::optional<int> threads;   // threads of the frequency loop; RUDAV_THREADS when not given
+  int default_threads = 1;      // the thread count when neither of the above is given
+  bool progress = false;        // progress reports of the static and dynamic terms on `err`
+  bool rewrite = false;         // progress as one rewritten line (standard error a terminal)
+  bool legacy_spectra = false;  // source spectra as the replaced program formed them
+};
+
+// Runs the computation once. Prompts and echoes go to `console`; answers the options leave
+// open are read from `keys_in` (or take their defaults when options.ask is false); every file
+// ("check-Mirox.csv", the input data file, the phase-velocity files, "quendal.dxyz" and its
+// description "quendal.json") is opened in `workdir` (the current directory when empty).
+// Returns the exit status: 0 for a complete run and for a run ended by a limit violation (its
+// message already written), 1 for malformed input, reported as one line "rudav: <message>" on
+// `err`. Warnings about answers that cannot give the full motion also go to `err`.
 int run(std::istream& keys_in, std::ostream& console, const std::filesystem::path& workdir = {},
-        std::ostream& err = std::cerr);
+        std::ostream& err = std::cerr, const RunOptions& options = {});
 
 }  // namespace rudav

@@ -33,12 +33,6 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307;
 
-// Answers of the dialogue, local to one call.
-struct Answers {
-  int icomb = 0, iout = 0, igs = 0, ioutom = 0;
-  double xot = 0, yot = 0, zot = 0;
-};
-
 // The layer, observation-point and sub-fault capacities.
 void capacity_checks(const Model& m, Log& log) {
   if (m.strc.NL > kMaxLayers)
@@ -49,101 +43,9 @@ void capacity_checks(const Model& m, Log& log) {
     io::capstop(log, " FROM HKQVW:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
 }
 
-// Reads one integer answer from the keyboard after pushing the prompt out.
-int ask_int(Log& log, io::RecordReader& keys, const char* what) {
-  log.flush();
-  int v = 0;
-  keys.read({v}, what);
-  return v;
-}
-
 // Writes one free-form text line to the console.
 void con(Log& log, const char* text) {
   log.con(io::Free(text).str());
-}
-
-// The sample nearest to the output frequency among 1..NOM+1 (first on ties), or 0 when the
-// nearest sample of the whole frequency axis is not computed or is 9999 Hz away or more.
-int output_sample(const Model& m, double ofreq, double df0) {
-  int best = 0;
-  double dmin = 9999.0;
-  for (int i = 1; i <= m.freqf.NOM + 1; ++i) {
-    const double d = std::fabs((i - 1) * df0 - ofreq);
-    if (d < dmin) {
-      dmin = d;
-      best = i;
-    }
-  }
-  // A frequency closer to the sample after the last one lies beyond the computed range.
-  if (best == m.freqf.NOM + 1 && std::fabs(m.freqf.NOM * df0 + df0 - ofreq) < dmin) return 0;
-  return best;
-}
-
-// The integrand-output questions: the point (xot, yot, zot) and the output sample ioutom of a;
-// opens the integrand dump dint in dir.
-void output_dialogue(const Model& m, Log& log, io::RecordReader& keys,
-                     std::optional<std::ofstream>& dint, const std::filesystem::path& dir,
-                     Answers& a) {
-  con(log, "  The first observation point is used as the source location.");
-  log.con(io::fmt("('   Source Location (x,y,z: m)=',3F12.4)",
-                  {m.obs.xob(1), m.obs.yob(1), m.obs.zob(1)}));
-  con(log, "  Enter the location of Observation Point (x,y,z: m)");
-  log.flush();
-  keys.read({a.xot, a.yot, a.zot}, "the x, y, z of the integrand point");
-  // The point stands for a source point of the fault, so it must lie in the medium.
-  if (!(a.zot >= 0.0))
-    throw InputError(keys.name(), keys.line_number(),
-                     "a depth z of the integrand point at or below the free surface (z >= 0)");
-  const std::filesystem::path path = dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
-  dint.emplace(path);
-  if (!*dint) throw InputError(path.string(), 0, "a writable integrand dump file");
-  const double df0 = m.freqf.dOM / kTwoPi;
-  log.con("");
-  log.both((io::Free("Available Frequency Range (Hz) =") << 0.0 << m.freqf.NOM * df0).str());
-  con(log, "Enter Output Frequency (Hz)");
-  log.flush();
-  double ofreq = 0;
-  keys.read({ofreq}, "the output frequency in Hz");
-  a.ioutom = output_sample(m, ofreq, df0);
-  if (a.ioutom == 0) {
-    log.both(io::Free(" The output frequency lies outside the computed frequencies:").str());
-    log.both(
-        io::Free(" no integrand can be dumped. Enter a frequency within the range above.").str());
-    log.flush();
-    throw RunStop{};
-  }
-  log.both((io::Free("Actual Output Frequency (Hz) =") << (a.ioutom - 1) * df0).str());
-  if (a.ioutom == 1)
-    log.both(io::Free(" The output frequency selects the zero-frequency sample, a copy of the "
-                      "static terms: no integrand is dumped.")
-                 .str());
-}
-
-// The dialogue; opens the integrand dump in integrand-output mode.
-Answers dialogue(const Model& m, Log& log, io::RecordReader& keys,
-                 std::optional<std::ofstream>& dint, const std::filesystem::path& dir) {
-  Answers a;
-  con(log, "From HKQVWd:");
-  con(log, "Please choose the following combinations of integrands");
-  con(log, " 0: Regular (= Dynamic Integrand - Static Integrand)");
-  con(log, " 1: Dynamic (= Dynamic Integrand)");
-  con(log, " 2: Static (= Static Integrand, checking purpose only)");
-  con(log, "(Enter 1, if the fault is deep. It is faster.)");
-  a.icomb = ask_int(log, keys, "the integrand combination (0, 1 or 2)");
-  if (a.icomb < 0 || a.icomb > 2)
-    throw InputError(keys.name(), keys.line_number(), "the integrand combination 0, 1 or 2");
-  log.con("");
-  con(log, "Output Dynamic Integrands?");
-  con(log, "  Enter 0 for No  (Regular)");
-  con(log, "  Enter 1 for YES (Checking Purpose Only)");
-  a.iout = ask_int(log, keys, "0 or 1 for the integrand output");
-  if (a.iout == 1) output_dialogue(m, log, keys, dint, dir, a);
-  log.con("");
-  con(log, "Use Dynamic Distribution of Gaussian Points on Fault?");
-  con(log, "  Enter 0 for No  (Regular. Num. of Points are fixed)");
-  con(log, "  Enter 1 for YES (Faster, but may lose accuracy)");
-  a.igs = ask_int(log, keys, "0 or 1 for the Gauss-point distribution");
-  return a;
 }
 
 // The zero-frequency sample is the static spectra.
@@ -178,7 +80,7 @@ struct DumpDone {
 };
 
 // The integrals of one Gauss point, assembled and summed over the time windows into p.
-void gauss_point(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ostream* dint,
+void gauss_point(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, std::ostream* dint,
                  Point& p, double xf, double yf, double td, double sms, double wgt) {
   const cplx iu(0.0, 1.0);
   const double rx = xf - m.obs.xob(p.iob), ry = yf - m.obs.yob(p.iob);
@@ -222,7 +124,7 @@ double place_source(const Model& m, Workspace& ws, cplx om, double zd) {
 }
 
 // All sub-faults of dip row idip for one frequency and observation point.
-void dip_row(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ostream* dint,
+void dip_row(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, std::ostream* dint,
              Point& p, int idip) {
   const Flt& flt = m.flt;
   const double dcs = std::cos(flt.dip) * flt.dwid;
@@ -289,7 +191,7 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
 
 // The frequency numbers the loop computes, ascending: nom1..NOM+1, in integrand-output mode
 // only the output sample.
-std::vector<int> frequencies(const Model& m, const Answers& a) {
+std::vector<int> frequencies(const Model& m, const DynamicChoices& a) {
   std::vector<int> ios;
   for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io)
     if (a.iout != 1 || io == a.ioutom) ios.push_back(io);
@@ -297,7 +199,7 @@ std::vector<int> frequencies(const Model& m, const Answers& a) {
 }
 
 // All observation points of frequency number io: the totals rt.gx, rt.gy, rt.gz of io.
-void one_frequency(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ostream* dint,
+void one_frequency(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, std::ostream* dint,
                    ResultTables& rt, int io) {
   if (io == 1) {
     zero_frequency(m, log, rt);
@@ -337,9 +239,12 @@ void lower_to(std::atomic<std::size_t>& a, std::size_t v) {
 // The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones).
 // Each frequency's text is buffered and written in frequency order; the first frequency that
 // fails (in that order) ends the loop after its text, with its exception, and no later text
-// is written. The evaluation counts of all threads are added into ws.
-void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers& a,
-                          ResultTables& rt, const std::vector<int>& ios, int nth) {
+// is written, and the console is flushed after each frequency's text. Each finished frequency
+// counts one step of progress (when given). The evaluation counts of all threads are added
+// into ws.
+void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
+                          ResultTables& rt, const std::vector<int>& ios, int nth,
+                          Progress* progress) {
   std::vector<std::unique_ptr<Workspace>> more;
   for (int t = 1; t < nth; ++t) {
     more.push_back(std::make_unique<Workspace>());
@@ -365,6 +270,7 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers
         s.done = true;
       }
       ready.notify_all();
+      if (progress != nullptr) progress->step();
     }
   };
   std::exception_ptr fail;
@@ -377,6 +283,7 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers
       ready.wait(lk, [&] { return slots[i].done; });
       lk.unlock();
       slots[i].text.replay(log);
+      log.flush();
       fail = slots[i].fail;
     }
   }  // the threads end here: after a failure, those busy with later frequencies finish them
@@ -389,16 +296,16 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers
 
 }  // namespace
 
-void hkqvwd(const Model& model, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt) {
-  hkqvwd(model, ws, log, keys, rt, {});
-}
-
 // Total spectra: the dynamic terms per frequency on the refined grid plus the static spectra.
-void hkqvwd(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt,
-            const std::filesystem::path& dir, int threads) {
+void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, ResultTables& rt,
+            const std::filesystem::path& dir, int threads, Progress* progress) {
   capacity_checks(m, log);
   std::optional<std::ofstream> dint;
-  const Answers a = dialogue(m, log, keys, dint, dir);
+  if (a.iout == 1) {
+    const std::filesystem::path path = dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
+    dint.emplace(path);
+    if (!*dint) throw InputError(path.string(), 0, "a writable integrand dump file");
+  }
   ws.otst.icomb = a.icomb;
   ws.otst.iout = a.iout;
   log.chk("");
@@ -407,12 +314,16 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, Res
   const std::vector<int> ios = frequencies(m, a);
   const int nth = std::min(threads, static_cast<int>(ios.size()));
   if (nth > 1 && a.iout != 1) {
-    parallel_frequencies(m, ws, log, a, rt, ios, nth);
+    parallel_frequencies(m, ws, log, a, rt, ios, nth, progress);
     return;
   }
   std::ostream* dump = dint ? &*dint : nullptr;
   try {
-    for (const int io : ios) one_frequency(m, ws, log, a, dump, rt, io);
+    for (const int io : ios) {
+      one_frequency(m, ws, log, a, dump, rt, io);
+      log.flush();
+      if (progress != nullptr) progress->step();
+    }
   } catch (const DumpDone& d) {
     finish_dump(log, dint, d);
   }

@@ -5,25 +5,25 @@
 #include <filesystem>
 
 #include "core/log.hpp"
-#include "io/record_reader.hpp"
+#include "core/progress.hpp"
+#include "records/answers.hpp"
 #include "records/model.hpp"
 #include "records/results.hpp"
 #include "records/workspace.hpp"
 
 namespace rudav {
 
-// Asks for the integrand combination, the integrand-output mode (with its point and output
-// frequency) and the Gauss-point rule, then computes for every frequency and observation
-// point the dynamic spectra of all sub-faults, Gauss points and time windows and adds the
-// static spectra: rt.gx, rt.gy, rt.gz from rt.gxs, rt.gys, rt.gzs. The integrand dump "dint_d"
-// goes to the working directory.
-void hkqvwd(const Model& model, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt);
-
-// The same, writing the integrand dump into the directory dir, with the frequencies shared
-// among `threads` threads (each with a Workspace of its own; ws is the first). The text, the
-// results and the evaluation count in ws.nevd are those of one thread; the integrand-output
-// mode always runs on one.
-void hkqvwd(const Model& model, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& rt,
-            const std::filesystem::path& dir, int threads = 1);
+// Computes, with the dialogue's answers a (integrand combination, integrand-output mode with its
+// point and frequency number, Gauss-point rule), for every frequency and observation point the
+// dynamic spectra of all sub-faults, Gauss points and time windows and adds the static
+// spectra: rt.gx, rt.gy, rt.gz from rt.gxs, rt.gys, rt.gzs. The integrand dump "dint_d" goes
+// into the directory dir (the working directory when empty). The frequencies are shared among
+// `threads` threads (each with a Workspace of its own; ws is the first); the text, the results
+// and the evaluation count in ws.nevd are those of one thread, and the integrand-output mode
+// always runs on one. The console is flushed after each frequency's text, and each finished
+// frequency counts one step of progress (when given).
+void hkqvwd(const Model& model, Workspace& ws, Log& log, const DynamicChoices& a,
+            ResultTables& rt, const std::filesystem::path& dir = {}, int threads = 1,
+            Progress* progress = nullptr);
 
 }  // namespace rudav

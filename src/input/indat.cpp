@@ -306,22 +306,13 @@ void rdobs(Model& m, Log& log, io::RecordReader& rd) {
   if (o.NOB > kMaxPoints) stop_run(log, true, false, {" NOB>NMOB !!!!!!!!!!!!!"});
   rd.header();
   for (int i = 1; i <= o.NOB; ++i) {
-    int label = 0;
-    rd.read({label, o.xob(i), o.yob(i), o.zob(i)}, "point label and x, y, z (m)");
+    rd.read({o.lob(i), o.xob(i), o.yob(i), o.zob(i)}, "point label and x, y, z (m)");
     require(o.zob(i) >= 0, rd,
             "observation point " + std::to_string(i) +
                 ": the depth z must not be negative (z is positive downwards, 0 the free surface)");
     log.chk(
         io::fmt("('   OB NUM.=',I5,',     (X,Y,Z) =',3F12.4)", {i, o.xob(i), o.yob(i), o.zob(i)}));
   }
-}
-
-// Removes blanks and line-end characters around a typed file name.
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -340,16 +331,7 @@ void indat_records(Model& m, Log& log, io::RecordReader& rd) {
   rdobs(m, log, rd);
 }
 
-void indat(Model& m, Workspace& ws, Log& log, io::RecordReader& keys) {
-  log.con("");
-  log.con(Free("Data Input from INDAT"));
-  log.con(Free("  (For Detail for Cheking, Please see check-Mirox.csv)"));
-  log.con("");
-  log.con(Free(" Enter Input-Data File for \"***-in.csv\""));
-  log.flush();
-  const std::string infile = trim(keys.line("input data file name"));
-  if (infile.empty())
-    throw InputError(keys.name(), keys.line_number(), "an input data file name is needed");
+void indat(Model& m, Workspace& ws, const std::string& infile, Log& log) {
   std::ifstream file(infile);
   if (!file) throw InputError(infile, 0, "the input data file cannot be opened (does it exist?)");
   io::RecordReader rd(file, infile);

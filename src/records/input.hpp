@@ -97,8 +97,9 @@ struct Rantime {
 
 // The observation points (z is the depth, positive downwards), m.
 struct Obs {
-  Vec1<double, kMaxPoints> xob, yob, zob;
-  int NOB = 0;  // number of points
+  Vec1<double, kMaxPoints> xob, yob, zob;  // position, m (z positive downwards)
+  Vec1<int, kMaxPoints> lob;               // label of the point as given in the input file
+  int NOB = 0;                             // number of points
 };
 
 // Dynamic integration settings (mw, which changes per frequency, is kept in the Workspace).

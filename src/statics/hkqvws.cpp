@@ -10,6 +10,7 @@
 
 #include "core/capacities.hpp"
 #include "core/errors.hpp"
+#include "core/progress.hpp"
 #include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
@@ -23,58 +24,8 @@
 namespace rudav {
 namespace {
 
-// Keyboard settings of one call.
-struct Keys {
-  int iout = 0;                      // 1 = integrand-output mode
-  int nsgauss = 0;                   // 0 = extended source with elements, 1 = point sources
-  int ivgauss = 0;                   // 0 = variable number of Gauss points, 1 = fixed ngauss
-  double xot = 0, yot = 0, zot = 0;  // the source point of integrand-output mode
-};
-
-// Reads one integer answer after flushing the prompt.
-int askint(Log& log, io::RecordReader& keys, const char* what) {
-  log.flush();
-  int v = 0;
-  keys.read({v}, what);
-  return v;
-}
-
-// The dialogue of the driver.
-Keys dialog(const Model& m, Log& log, io::RecordReader& keys) {
-  Keys k;
-  log.con(io::Free("From HKQVWs:"));
-  log.con(io::Free("Output Static Integrands?"));
-  log.con(io::Free("  Enter 0 for No  (Regular)"));
-  log.con(io::Free("  Enter 1 for YES (Checking Purpse Only"));
-  k.iout = askint(log, keys, "integrand output switch (0 or 1)");
-  log.con("");
-  log.con(io::Free("Select Extended Source or Point Sources?"));
-  log.con(io::Free("  Enter 0 for Extended Source (Subdividing Sub-Fault)"));
-  log.con(
-      io::Free("  Enter 1 for Point Sources (Not Subdividing Sub-Fault,and to use the Fixed "
-               "Num. of Gauss Points (ngauss))"));
-  k.nsgauss = askint(log, keys, "source option (0 or 1)");
-  if (k.nsgauss == 0) {
-    log.con("");
-    log.con(io::Free("Select Type of Gauss Integration Points for the extended Source"));
-    log.con(io::Free("  Enter 0 for Variable Number of Points"));
-    log.con(io::Free("  Enter 1 for Fixed Number of Points (ngauss)"));
-    k.ivgauss = askint(log, keys, "Gauss-point option (0 or 1)");
-  }
-  if (k.iout == 1) {
-    log.con(io::Free("  The first Observation Point is used as the Source location."));
-    log.con(io::fmt("('   Source Location (x,y,z: m)=',3F12.4)",
-                    {m.obs.xob(1), m.obs.yob(1), m.obs.zob(1)}));
-    log.con(io::Free("  Enter the location of Observation Point (x,y,z: m)"));
-    log.flush();
-    keys.read({k.xot, k.yot, k.zot}, "integrand point x, y, z");
-    // The point stands for a source point of the fault, so it must lie in the medium.
-    if (!(k.zot >= 0.0))
-      throw InputError(keys.name(), keys.line_number(),
-                       "a depth z of the integrand point at or below the free surface (z >= 0)");
-  }
-  return k;
-}
+// The settings of the static terms, as answered.
+using Keys = StaticChoices;
 
 // Everything one element needs from its sub-fault and its place in it.
 struct Elem {
@@ -276,23 +227,26 @@ void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int
 
 }  // namespace
 
-void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& res) {
-  // Capacity checks, dialogue, then the observation points one after the other.
-  log.con("");
+void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, ResultTables& res,
+            Progress* progress) {
+  // Capacity checks, then the observation points one after the other.
   if (m.strc.NL > kMaxLayers)
     io::capstop(log, " FROM HKQVWs:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
   if (m.obs.NOB > kMaxPoints)
     io::capstop(log, " FROM HKQVWs:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
   if (m.iflt.NF > kMaxSubFaults)
     io::capstop(log, " FROM HKQVWs:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
-  const Keys k = dialog(m, log, keys);
   ws.otst.iout = k.iout;
   auto w = std::make_unique<Work>();
   if (k.iout == 1) {
     w->d1 = std::make_unique<std::ofstream>("sint1_d");
     w->d2 = std::make_unique<std::ofstream>("sint2_d");
   }
-  for (int iob = 1; iob <= m.obs.NOB; ++iob) obspnt(m, ws, log, k, *w, iob, res);
+  for (int iob = 1; iob <= m.obs.NOB; ++iob) {
+    obspnt(m, ws, log, k, *w, iob, res);
+    log.flush();
+    if (progress != nullptr) progress->step();
+  }
 }
 
 }  // namespace rudav

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "core/log.hpp"
-#include "io/record_reader.hpp"
+#include "core/progress.hpp"
+#include "records/answers.hpp"
 #include "records/model.hpp"
 #include "records/results.hpp"
 #include "records/workspace.hpp"
@@ -12,9 +13,11 @@ namespace rudav {
 // Adds the static spectra of all observation points to res.gxs, gys, gzs: for every Gauss
 // point of every sub-fault the fifteen wavenumber integrals at om = (0, omi), the kernels
 // assembled from them, spread over all frequencies and windows with the moment tensor, the
-// source spectra (mos, into res.smos) and the rupture and window delays. The dialogue answers
-// are read from keys. In integrand-output mode it dumps "sint1_d" and "sint2_d" for one source
-// point and stops the run (RunStop).
-void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& res);
+// source spectra (mos, into res.smos) and the rupture and window delays. The settings k are
+// the dialogue's answers. In integrand-output mode it dumps "sint1_d" and "sint2_d" for one
+// source point and stops the run (RunStop). Each finished observation point pushes its text
+// out and counts one step of progress (when given).
+void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, ResultTables& res,
+            Progress* progress = nullptr);
 
 }  // namespace rudav

@@ -1,0 +1,152 @@
+// rudav's command line, read with CLI11.
+#include "driver/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/capacities.hpp"
+
+namespace rudav {
+
+namespace {
+
+const char* const kAbout =
+    "rudav computes the complex spectra of strong ground motion from a finite fault in a\n"
+    "layered visco-elastic half-space. Started without arguments it asks its questions on\n"
+    "the console (or reads the answers from standard input). Given INPUT, it reads nothing\n"
+    "from standard input: the options answer the questions, and a question no option answers\n"
+    "takes its default answer (the first choice offered). Every prompt is still printed, so\n"
+    "the console text and the files are the same bytes as those of the dialogue answered\n"
+    "the same way.";
+
+// A source point of an integrand dump from its three coordinates.
+Xyz point_of(const std::vector<double>& v) {
+  return {v[0], v[1], v[2]};
+}
+
+// The machine's cores as a thread count from 1 to kMaxThreads.
+int all_cores() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return std::clamp(static_cast<int>(n), 1, kMaxThreads);
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, const char* const* argv, std::ostream& out,
+                              std::ostream& err, bool terminal_err, bool terminal_out) {
+  CLI::App app(kAbout, "rudav");
+  app.get_formatter()->column_width(34);
+  std::string input;
+  std::optional<bool> statics, dynamics;
+  std::optional<int> icomb, igs, ivgauss, threads;
+  bool point_sources = false, quiet = false, legacy = false;
+  std::vector<double> sot, dot;
+  std::optional<double> ofreq;
+  const std::map<std::string, int> combinations{{"regular", 0}, {"dynamic", 1}, {"static", 2}};
+
+  app.add_option("INPUT", input, "input data file (\"***-in.csv\"); nothing is read from stdin");
+  app.add_flag_function(
+      "--static,!--no-static", [&](std::int64_t n) { statics = n > 0; },
+      "compute the static terms (default) or skip them");
+  app.add_option("--static-integrands", sot,
+                 "dump the static integrands for the source point X,Y,Z (m) and stop")
+      ->expected(3)
+      ->delimiter(',')
+      ->type_name("X,Y,Z");
+  app.add_flag("--point-sources", point_sources,
+               "static terms: point sources with the fixed ngauss instead of subdivided "
+               "sub-faults");
+  auto* sg = app.add_option("--static-gauss", ivgauss,
+                            "static terms, extended source: Gauss points variable (default) or "
+                            "fixed (ngauss)")
+                 ->transform(CLI::CheckedTransformer(
+                     std::map<std::string, int>{{"variable", 0}, {"fixed", 1}}))
+                 ->type_name("variable|fixed");
+  app.add_flag_function(
+      "--dynamic,!--no-dynamic", [&](std::int64_t n) { dynamics = n > 0; },
+      "compute the dynamic terms (default) or skip them");
+  app.add_option("--integrand", icomb,
+                 "dynamic integrand combination: regular (default, dynamic minus static), "
+                 "dynamic, or static (a check)")
+      ->transform(CLI::CheckedTransformer(combinations))
+      ->type_name("regular|dynamic|static");
+  auto* di = app.add_option("--dynamic-integrands", dot,
+                            "dump the dynamic integrands for the source point X,Y,Z (m) at "
+                            "--integrand-frequency and stop")
+                 ->expected(3)
+                 ->delimiter(',')
+                 ->type_name("X,Y,Z");
+  auto* fq = app.add_option("--integrand-frequency", ofreq,
+                            "the frequency (Hz) of the dynamic integrand dump")
+                 ->type_name("HZ");
+  di->needs(fq);
+  fq->needs(di);
+  app.add_option("--gauss", igs,
+                 "dynamic terms: Gauss points fixed (default, ngauss) or distributed by the "
+                 "wavelength (faster, may lose accuracy)")
+      ->transform(CLI::CheckedTransformer(
+          std::map<std::string, int>{{"fixed", 0}, {"wavelength", 1}}))
+      ->type_name("fixed|wavelength");
+  app.add_option("--threads", threads,
+                 "threads of the frequency loop (default: RUDAV_THREADS, else all cores)")
+      ->check(CLI::Range(1, kMaxThreads))
+      ->type_name("N");
+  app.add_flag("--quiet", quiet, "no progress reports on standard error");
+  app.add_flag("--legacy-spectra", legacy,
+               "source spectra as the replaced program formed them, for comparisons");
+  app.set_version_flag("--version", std::string("rudav ") + RUDAV_VERSION);
+  sg->excludes(app.get_option("--point-sources"));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return {};
+  } catch (const CLI::CallForVersion&) {
+    out << "rudav " << RUDAV_VERSION << '\n';
+    return {};
+  } catch (const CLI::ParseError& e) {
+    err << "rudav: " << e.what() << " (rudav --help lists the options)\n";
+    return {std::nullopt, 1};
+  }
+  for (const auto* p : {&sot, &dot})
+    if (!p->empty() && !((*p)[2] >= 0.0)) {
+      err << "rudav: the integrand point needs a depth z at or below the free surface (z >= 0)"
+             " (rudav --help lists the options)\n";
+      return {std::nullopt, 1};
+    }
+
+  RunOptions o;
+  Answers& a = o.answers;
+  if (!input.empty()) {
+    a.infile = input;
+    o.ask = false;
+  }
+  if (statics) a.iskips = *statics ? 0 : 1;
+  if (!sot.empty()) {
+    a.iouts = 1;
+    a.sot = point_of(sot);
+  }
+  if (point_sources) a.nsgauss = 1;
+  if (ivgauss) a.ivgauss = *ivgauss;
+  if (dynamics) a.iskipd = *dynamics ? 0 : 1;
+  if (icomb) a.icomb = *icomb;
+  if (!dot.empty()) {
+    a.ioutd = 1;
+    a.dot = point_of(dot);
+    a.ofreq = *ofreq;
+  }
+  if (igs) a.igs = *igs;
+  o.threads = threads;
+  o.default_threads = all_cores();
+  o.progress = !quiet;
+  o.rewrite = terminal_err && !terminal_out;
+  o.legacy_spectra = legacy;
+  return {o, 0};
+}
+
+}  // namespace rudav

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "driver/dialogue.hpp"
 #include "dynamics/scenario.hpp"
 
 namespace rudav {
@@ -26,14 +27,19 @@ using testing::poles;
 using testing::Pt;
 using testing::Scene;
 
+// The dialogue of the dynamic terms answered from keys.
+DynamicChoices ask_dynamics(Job& r, io::RecordReader& keys) {
+  Answers a;
+  Dialogue ask(r.log, a, &keys);
+  return ask.dynamics(*r.m);
+}
+
 // Runs the dynamic terms alone (static tables zero) with the integrand combination icomb.
 void run(Job& r, const Scene& s, bool statics, int icomb, int igs = 0) {
   ASSERT_FALSE(statics);
   build(r, s);
   poles(r, r.m->intg.crmin);
-  std::istringstream in(std::to_string(icomb) + "\n0\n" + std::to_string(igs) + "\n");
-  io::RecordReader keys(in, "keyboard");
-  hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt);
+  hkqvwd(*r.m, *r.ws, r.log, DynamicChoices{.icomb = icomb, .igs = igs}, *r.rt);
 }
 
 TEST(Hkqvwd, ZeroFrequencyCopiesTheStaticSpectraAndStaticTablesAreAdded) {
@@ -50,11 +56,7 @@ TEST(Hkqvwd, ZeroFrequencyCopiesTheStaticSpectraAndStaticTablesAreAdded) {
       a.rt->gys(io, iob) = cplx(-iob, 2.0 * io);
       a.rt->gzs(io, iob) = cplx(0.5 * io, 0.25);
     }
-  for (Job* r : {&a, &b}) {
-    std::istringstream in("0\n0\n0\n");
-    io::RecordReader keys(in, "keyboard");
-    hkqvwd(*r->m, *r->ws, r->log, keys, *r->rt);
-  }
+  for (Job* r : {&a, &b}) hkqvwd(*r->m, *r->ws, r->log, DynamicChoices{}, *r->rt);
   for (int iob = 1; iob <= 3; ++iob) {
     EXPECT_EQ(a.rt->gx(1, iob), a.rt->gxs(1, iob));
     EXPECT_EQ(a.rt->gy(1, iob), a.rt->gys(1, iob));
@@ -120,7 +122,7 @@ std::string dump_run(Job& r, double ofreq, bool& stopped) {
   io::RecordReader keys(in, "keyboard");
   stopped = false;
   try {
-    hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt, dir);
+    hkqvwd(*r.m, *r.ws, r.log, ask_dynamics(r, keys), *r.rt, dir);
   } catch (const RunStop&) {
     stopped = true;
   }
@@ -197,13 +199,11 @@ TEST(Hkqvwd, CapacitiesOfLayersPointsAndSubFaults) {
     r.m->strc.NL = c.nl;
     r.m->obs.NOB = c.nob;
     r.m->iflt.NF = c.nstr;
-    std::istringstream in("0\n0\n0\n");
-    io::RecordReader keys(in, "keyboard");
     if (c.message.empty()) {
-      hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt);
+      hkqvwd(*r.m, *r.ws, r.log, DynamicChoices{}, *r.rt);
       EXPECT_EQ(r.chk.str(), "\n from HKQVW:\n");
     } else {
-      EXPECT_THROW(hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt), RunStop);
+      EXPECT_THROW(hkqvwd(*r.m, *r.ws, r.log, DynamicChoices{}, *r.rt), RunStop);
       EXPECT_EQ(r.chk.str(), c.message);
     }
   }
@@ -246,9 +246,7 @@ TEST(Hkqvwd, TimeWindowsAddWithTheirDelays) {
     m.flt.FD(j, 2) = m.flt.FD(j, 1);
     m.flt.rak(j, 2) = m.flt.rak(j, 1);
   }
-  std::istringstream in("0\n0\n0\n");
-  io::RecordReader keys(in, "keyboard");
-  hkqvwd(m, *two.ws, two.log, keys, *two.rt);
+  hkqvwd(m, *two.ws, two.log, DynamicChoices{}, *two.rt);
   for (int iob = 1; iob <= m.obs.NOB; ++iob)
     for (int io = 2; io <= m.freqf.NOM + 1; ++io) {
       const cplx om((io - 1) * m.freqf.dOM, m.freqf.omi);
@@ -279,7 +277,7 @@ TEST(Hkqvwd, RefusesUnusableAnswers) {
     std::istringstream in(c.answers);
     io::RecordReader keys(in, "keyboard");
     try {
-      hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt, dir);
+      hkqvwd(*r.m, *r.ws, r.log, ask_dynamics(r, keys), *r.rt, dir);
       ADD_FAILURE() << "answers accepted";
     } catch (const InputError& e) {
       EXPECT_EQ(e.file(), "keyboard");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "driver/dialogue.hpp"
 #include "dynamics/dynamic_terms.hpp"
 #include "dynamics/scenario.hpp"
 
@@ -36,7 +37,9 @@ Outcome drive(Job& r, const std::string& answers, int threads, int slots) {
   io::RecordReader keys(in, "keyboard");
   Outcome o;
   try {
-    hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt, dir, threads);
+    Answers a;
+    Dialogue ask(r.log, a, &keys);
+    hkqvwd(*r.m, *r.ws, r.log, ask.dynamics(*r.m), *r.rt, dir, threads);
   } catch (const RunStop&) {
     o.stopped = true;
   }

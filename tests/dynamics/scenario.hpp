@@ -195,14 +195,8 @@ inline void poles(Job& r, double cr) {
 // The static terms (point sources, fixed Gauss points) unless skipped, then the dynamic terms
 // with the integrand combination icomb, on the poles already read.
 inline void run_terms(Job& r, bool statics, int icomb) {
-  if (statics) {
-    std::istringstream in("0\n1\n");
-    io::RecordReader keys(in, "keyboard");
-    hkqvws(*r.m, *r.ws, r.log, keys, *r.rt);
-  }
-  std::istringstream in(std::to_string(icomb) + "\n0\n0\n");
-  io::RecordReader keys(in, "keyboard");
-  hkqvwd(*r.m, *r.ws, r.log, keys, *r.rt);
+  if (statics) hkqvws(*r.m, *r.ws, r.log, StaticChoices{.nsgauss = 1}, *r.rt);
+  hkqvwd(*r.m, *r.ws, r.log, DynamicChoices{.icomb = icomb}, *r.rt);
 }
 
 // The half-space poles (Rayleigh velocity crmin), then run_terms.

@@ -43,6 +43,7 @@ struct Deck {
   int nint1 = 64, nint2 = 32, N1 = 200, N2 = 400, isgn = 1;
   int NOB = 3;
   std::function<double(int p)> depth = [](int) { return 0.0; };  // z of observation point p
+  std::function<int(int p)> point_label = [](int p) { return p; };
 
   // Text of the file. Line numbers of the records are fixed by the counts (see line_of).
   std::string text() const {
@@ -77,7 +78,7 @@ struct Deck {
     o << "Sign\nisgn\n" << isgn << "\n";
     o << "Points\nNOB\n" << NOB << "\nPoint, x, y, z\n";
     for (int p = 1; p <= NOB; ++p)
-      o << p << ", " << 1000.0 * p << ", " << 2000.0 << ", " << depth(p) << "\n";
+      o << point_label(p) << ", " << 1000.0 * p << ", " << 2000.0 << ", " << depth(p) << "\n";
     return o.str();
   }
 

@@ -337,23 +337,32 @@ TEST(Indat, SignSwitchEcho) {
   }
 }
 
-// The file-name dialogue: prompt on the console, a missing file named in the error.
+// The point labels are kept beside the positions (they name the stations of the results).
+TEST(Indat, PointLabelsAreKept) {
+  Deck d;
+  d.point_label = [](int p) { return p == 1 ? 101 : p == 2 ? 7 : 42; };
+  Read r;
+  read_text(d.text(), r);
+  EXPECT_EQ(r.m->obs.lob(1), 101);
+  EXPECT_EQ(r.m->obs.lob(2), 7);
+  EXPECT_EQ(r.m->obs.lob(3), 42);
+  EXPECT_EQ(r.m->obs.xob(2), 2000.0);
+}
+
+// A missing file is an input error naming it, with nothing written.
 TEST(Indat, MissingFileIsAnInputErrorNamingIt) {
   auto m = std::make_unique<Model>();
   auto ws = std::make_unique<Workspace>();
   std::ostringstream con, chk;
   Log log(con, chk);
-  std::istringstream answers("  no-such-deck.csv  \n");
-  io::RecordReader keys(answers, "standard input");
   try {
-    indat(*m, *ws, log, keys);
+    indat(*m, *ws, "no-such-deck.csv", log);
     ADD_FAILURE() << "accepted";
   } catch (const InputError& e) {
     EXPECT_EQ(e.file(), "no-such-deck.csv");
   }
-  EXPECT_EQ(con.str(),
-            "\n Data Input from INDAT\n   (For Detail for Cheking, Please see check-Mirox.csv)\n"
-            "\n  Enter Input-Data File for \"***-in.csv\"\n");
+  EXPECT_EQ(con.str(), "");
+  EXPECT_EQ(chk.str(), "");
 }
 
 }  // namespace

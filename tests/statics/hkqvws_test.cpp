@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "driver/dialogue.hpp"
 #include "okada.hpp"
 #include "statics/gauss.hpp"
 
@@ -91,7 +92,9 @@ struct StaticRun {
   void run(const std::string& answers = "0\n0\n0\n") {
     std::istringstream in(answers);
     io::RecordReader keys(in, "keyboard");
-    hkqvws(*m, *ws, log, keys, *res);
+    Answers a;
+    Dialogue ask(log, a, &keys);
+    hkqvws(*m, *ws, log, ask.statics(*m), *res);
   }
   std::array<double, 3> u(int iob) const {
     return {res->gxs(1, iob).real(), res->gys(1, iob).real(), res->gzs(1, iob).real()};

@@ -1,8 +1,8 @@
 // Progress reports of the long stages.
 #include "core/progress.hpp"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace rudav {
@@ -22,14 +22,14 @@ std::string clock_text(double s) {
 
 }  // namespace
 
-std::string Progress::line(const std::string& what, const std::string& unit, long done,
-                           long total, double elapsed_s) {
+std::string Progress::line(const std::string& what, const std::string& unit, long done, long total,
+                           double elapsed_s) {
   // The time left assumes the remaining steps take as long as the finished ones on average.
   std::string s = "rudav: " + what + " " + std::to_string(done) + "/" + std::to_string(total) +
                   " " + unit + ", " + clock_text(elapsed_s) + " elapsed";
   if (done > 0 && done < total)
-    s += ", about " + clock_text(elapsed_s * static_cast<double>(total - done) /
-                                 static_cast<double>(done)) +
+    s += ", about " +
+         clock_text(elapsed_s * static_cast<double>(total - done) / static_cast<double>(done)) +
          " left";
   return s;
 }

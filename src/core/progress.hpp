@@ -27,8 +27,8 @@ class Progress {
   void finish();
 
   // The report "rudav: <what> <done>/<total> <unit>, <elapsed> elapsed, about <left> left".
-  static std::string line(const std::string& what, const std::string& unit, long done,
-                          long total, double elapsed_s);
+  static std::string line(const std::string& what, const std::string& unit, long done, long total,
+                          double elapsed_s);
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -28,6 +28,13 @@ Xyz point_of(const std::vector<double>& v) {
   return {v[0], v[1], v[2]};
 }
 
+// A choice among named answers, shown in the help by its type name alone.
+CLI::Validator choice(const std::map<std::string, int>& names) {
+  CLI::Validator v = CLI::CheckedTransformer(names);
+  v.description("");
+  return v;
+}
+
 // The machine's cores as a thread count from 1 to kMaxThreads.
 int all_cores() {
   const unsigned n = std::thread::hardware_concurrency();
@@ -46,12 +53,13 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   bool point_sources = false, quiet = false, legacy = false;
   std::vector<double> sot, dot;
   std::optional<double> ofreq;
-  const std::map<std::string, int> combinations{{"regular", 0}, {"dynamic", 1}, {"static", 2}};
 
   app.add_option("INPUT", input, "input data file (\"***-in.csv\"); nothing is read from stdin");
-  app.add_flag_function(
-      "--static,!--no-static", [&](std::int64_t n) { statics = n > 0; },
-      "compute the static terms (default) or skip them");
+  auto* st = app.add_flag_callback(
+      "--static", [&] { statics = true; }, "compute the static terms (the default)");
+  app.add_flag_callback(
+         "--no-static", [&] { statics = false; }, "skip the static terms")
+      ->excludes(st);
   app.add_option("--static-integrands", sot,
                  "dump the static integrands for the source point X,Y,Z (m) and stop")
       ->expected(3)
@@ -63,16 +71,17 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   auto* sg = app.add_option("--static-gauss", ivgauss,
                             "static terms, extended source: Gauss points variable (default) or "
                             "fixed (ngauss)")
-                 ->transform(CLI::CheckedTransformer(
-                     std::map<std::string, int>{{"variable", 0}, {"fixed", 1}}))
+                 ->transform(choice({{"variable", 0}, {"fixed", 1}}))
                  ->type_name("variable|fixed");
-  app.add_flag_function(
-      "--dynamic,!--no-dynamic", [&](std::int64_t n) { dynamics = n > 0; },
-      "compute the dynamic terms (default) or skip them");
+  auto* dy = app.add_flag_callback(
+      "--dynamic", [&] { dynamics = true; }, "compute the dynamic terms (the default)");
+  app.add_flag_callback(
+         "--no-dynamic", [&] { dynamics = false; }, "skip the dynamic terms")
+      ->excludes(dy);
   app.add_option("--integrand", icomb,
                  "dynamic integrand combination: regular (default, dynamic minus static), "
                  "dynamic, or static (a check)")
-      ->transform(CLI::CheckedTransformer(combinations))
+      ->transform(choice({{"regular", 0}, {"dynamic", 1}, {"static", 2}}))
       ->type_name("regular|dynamic|static");
   auto* di = app.add_option("--dynamic-integrands", dot,
                             "dump the dynamic integrands for the source point X,Y,Z (m) at "
@@ -88,8 +97,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   app.add_option("--gauss", igs,
                  "dynamic terms: Gauss points fixed (default, ngauss) or distributed by the "
                  "wavelength (faster, may lose accuracy)")
-      ->transform(CLI::CheckedTransformer(
-          std::map<std::string, int>{{"fixed", 0}, {"wavelength", 1}}))
+      ->transform(choice({{"fixed", 0}, {"wavelength", 1}}))
       ->type_name("fixed|wavelength");
   app.add_option("--threads", threads,
                  "threads of the frequency loop (default: RUDAV_THREADS, else all cores)")

@@ -56,8 +56,7 @@ std::string description(const Model& m, const Answers& answers, const std::strin
                         const std::filesystem::path& result) {
   const std::string bytes = file_bytes(result);
   char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(io::fnv1a64(bytes)));
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(io::fnv1a64(bytes)));
   json points = json::array();
   for (int i = 1; i <= m.obs.NOB; ++i)
     points.push_back({{"number", i},

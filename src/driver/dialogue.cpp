@@ -136,8 +136,9 @@ StaticChoices Dialogue::statics(const Model& m) {
 bool Dialogue::skip_dynamics() {
   log_.con("");
   log_.con("");
-  prompt(log_, {"Skip computation of dynamic terms?", "  Enter 0 for NO  (Use for normal condition)",
-                "  Enter 1 for YES (Use, when output static terms only)"});
+  prompt(log_,
+         {"Skip computation of dynamic terms?", "  Enter 0 for NO  (Use for normal condition)",
+          "  Enter 1 for YES (Use, when output static terms only)"});
   return answer(a_.iskipd, "the answer to \"Skip computation of dynamic terms?\"") != 0;
 }
 

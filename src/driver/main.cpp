@@ -8,8 +8,8 @@
 #include "driver/run.hpp"
 
 int main(int argc, char** argv) {
-  const rudav::CommandLine c = rudav::read_command_line(argc, argv, std::cout, std::cerr,
-                                                        isatty(2) != 0, isatty(1) != 0);
+  const rudav::CommandLine c =
+      rudav::read_command_line(argc, argv, std::cout, std::cerr, isatty(2) != 0, isatty(1) != 0);
   if (!c.run) return c.status;
   return rudav::run(std::cin, std::cout, {}, std::cerr, *c.run);
 }

@@ -1,8 +1,8 @@
 // The run driver: banner, input, the stages in their fixed order, the result file.
 #include "driver/run.hpp"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -168,8 +168,8 @@ void warn_answers(const Model& m, Log& log, std::ostream& err, bool statics,
   const double left = std::exp(-m.freqf.dOM / m.intg.cfin * dz);
   if (left <= 0.01) return;
   char figures[96];
-  std::snprintf(figures, sizeof figures, "%.0f m in depth from the nearest receiver, still holds %.2g",
-                dz, left);
+  std::snprintf(figures, sizeof figures,
+                "%.0f m in depth from the nearest receiver, still holds %.2g", dz, left);
   warn(log, err,
        std::string("the dynamic integrand alone (1) ends at the wavenumber omega/cfin, where the "
                    "near field of the fault, ") +

@@ -80,8 +80,9 @@ struct DumpDone {
 };
 
 // The integrals of one Gauss point, assembled and summed over the time windows into p.
-void gauss_point(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, std::ostream* dint,
-                 Point& p, double xf, double yf, double td, double sms, double wgt) {
+void gauss_point(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
+                 std::ostream* dint, Point& p, double xf, double yf, double td, double sms,
+                 double wgt) {
   const cplx iu(0.0, 1.0);
   const double rx = xf - m.obs.xob(p.iob), ry = yf - m.obs.yob(p.iob);
   ws.fcqvw.rhz = std::sqrt(rx * rx + ry * ry);
@@ -199,8 +200,8 @@ std::vector<int> frequencies(const Model& m, const DynamicChoices& a) {
 }
 
 // All observation points of frequency number io: the totals rt.gx, rt.gy, rt.gz of io.
-void one_frequency(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, std::ostream* dint,
-                   ResultTables& rt, int io) {
+void one_frequency(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
+                   std::ostream* dint, ResultTables& rt, int io) {
   if (io == 1) {
     zero_frequency(m, log, rt);
     return;
@@ -302,7 +303,8 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
   capacity_checks(m, log);
   std::optional<std::ofstream> dint;
   if (a.iout == 1) {
-    const std::filesystem::path path = dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
+    const std::filesystem::path path =
+        dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
     dint.emplace(path);
     if (!*dint) throw InputError(path.string(), 0, "a writable integrand dump file");
   }

@@ -22,8 +22,7 @@ namespace rudav {
 // and the evaluation count in ws.nevd are those of one thread, and the integrand-output mode
 // always runs on one. The console is flushed after each frequency's text, and each finished
 // frequency counts one step of progress (when given).
-void hkqvwd(const Model& model, Workspace& ws, Log& log, const DynamicChoices& a,
-            ResultTables& rt, const std::filesystem::path& dir = {}, int threads = 1,
-            Progress* progress = nullptr);
+void hkqvwd(const Model& model, Workspace& ws, Log& log, const DynamicChoices& a, ResultTables& rt,
+            const std::filesystem::path& dir = {}, int threads = 1, Progress* progress = nullptr);
 
 }  // namespace rudav

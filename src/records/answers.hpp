@@ -30,18 +30,18 @@ struct Answers {
 
 // The static-term driver's settings, complete.
 struct StaticChoices {
-  int iout = 0;     // 1 = integrand-output mode
-  int nsgauss = 0;  // 0 = extended source with elements, 1 = point sources
-  int ivgauss = 0;  // 0 = variable number of Gauss points, 1 = fixed ngauss
+  int iout = 0;                      // 1 = integrand-output mode
+  int nsgauss = 0;                   // 0 = extended source with elements, 1 = point sources
+  int ivgauss = 0;                   // 0 = variable number of Gauss points, 1 = fixed ngauss
   double xot = 0, yot = 0, zot = 0;  // the source point of integrand-output mode, m
 };
 
 // The dynamic-term driver's settings, complete.
 struct DynamicChoices {
-  int icomb = 0;   // integrand combination 0, 1 or 2
-  int iout = 0;    // 1 = integrand-output mode
-  int igs = 0;     // 0 = fixed Gauss points, other = distribution by wavelength
-  int ioutom = 0;  // the frequency number of integrand-output mode
+  int icomb = 0;                     // integrand combination 0, 1 or 2
+  int iout = 0;                      // 1 = integrand-output mode
+  int igs = 0;                       // 0 = fixed Gauss points, other = distribution by wavelength
+  int ioutom = 0;                    // the frequency number of integrand-output mode
   double xot = 0, yot = 0, zot = 0;  // the source point of integrand-output mode, m
 };
 

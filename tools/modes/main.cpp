@@ -1,7 +1,9 @@
 // rudav-modes: writes the Love and Rayleigh mode phase velocities that rudav reads, for the
 // medium and the frequency grid of an input data file.
+#include <CLI/CLI.hpp>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <streambuf>
 #include <string>
 
@@ -32,16 +34,40 @@ std::ofstream openout(const char* name) {
   return f;
 }
 
+// The input file named on the command line (empty when none), or the exit status when the
+// command line asks for help or the version or is refused.
+std::optional<int> command_line(int argc, char** argv, std::string& name) {
+  CLI::App app(
+      "rudav-modes writes the Love and Rayleigh mode phase velocities that rudav reads\n"
+      "(mdl_dat, mdr_dat, phsl1_dat, phsr1_dat in the current folder) for the layered medium\n"
+      "and the frequency grid of an input data file. Without INPUT it asks for the file name.",
+      "rudav-modes");
+  app.add_option("INPUT", name, "input data file (\"***-in.csv\")");
+  app.set_version_flag("--version", std::string("rudav-modes ") + RUDAV_VERSION);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "rudav-modes " << RUDAV_VERSION << '\n';
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "rudav-modes: " << e.what() << " (rudav-modes --help lists the options)\n";
+    return 1;
+  }
+  return std::nullopt;
+}
+
 // run: asks for or takes the input file name, computes the modes and writes the four files.
 int run(int argc, char** argv) {
   using namespace rudav;
+  std::string name;
+  if (const std::optional<int> status = command_line(argc, argv, name)) return *status;
   NullBuf nb;
   std::ostream none(&nb);
   Log log(std::cout, none);
-  std::string name;
-  if (argc > 1) {
-    name = argv[1];
-  } else {
+  if (name.empty()) {
     log.con("");
     log.con(" Enter Input-Data File for \"***-in.csv\"");
     log.flush();

@@ -1,0 +1,292 @@
+// rudav's command line: a run answered by options writes the bytes of the dialogue answered the
+// same way; help, version and refused command lines; the description file; progress reports.
+#include "driver/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/progress.hpp"
+#include "driver/run.hpp"
+#include "input/deck.hpp"
+#include "io/checksum.hpp"
+
+namespace rudav {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::slurp;
+
+const fs::path kExample = fs::path(RUDAV_FIXTURES) / ".." / "examples" / "halfspace";
+
+// Everything one run writes; the folder is removed with it.
+struct Files {
+  fs::path dir;
+  int status = -1;
+  std::string console, err;
+  std::string file(const char* name) const {
+    return fs::exists(dir / name) ? slurp(dir / name) : "(none)";
+  }
+  ~Files() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+// The example's files in a fresh folder.
+fs::path example_dir() {
+  const fs::path dir = testing::scratch_dir("cli");
+  for (const auto& e : fs::directory_iterator(kExample)) fs::copy(e.path(), dir);
+  return dir;
+}
+
+// Reads the command line `args` (after the program name) and runs it in a fresh copy of the
+// example with `keys` on standard input.
+void run_args(Files& f, std::vector<std::string> args, const std::string& keys) {
+  f.dir = example_dir();
+  std::vector<const char*> argv{"rudav"};
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  const CommandLine c = read_command_line(static_cast<int>(argv.size()), argv.data(), out, err);
+  ASSERT_TRUE(c.run) << err.str();
+  std::istringstream in(keys);
+  std::ostringstream console, run_err;
+  f.status = run(in, console, f.dir, run_err, *c.run);
+  f.console = console.str();
+  f.err = run_err.str();
+}
+
+// Options and typed answers that say the same: the same console, check, result, description
+// and dump files, and the same standard error (warnings included).
+TEST(CommandLine, OptionsRunWritesTheBytesOfTheDialogueRun) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;  // "IN" stands for the input file name
+    const char* keys;               // standard input of the options run
+    const char* typed;              // the dialogue run's answers
+    const char* dump;               // a dump file the run writes, or null
+  } cases[] = {
+      {"defaults", {"IN"}, "", "halfspace-in.csv\n0\n0\n0\n0\n0\n0\n0\n0\n", nullptr},
+      {"no static, dynamic integrand by wavelength",
+       {"IN", "--no-static", "--integrand", "dynamic", "--gauss", "wavelength", "--threads", "2"},
+       "",
+       "halfspace-in.csv\n1\n0\n1\n0\n1\n",
+       nullptr},
+      {"point sources, no dynamic",
+       {"--point-sources", "--no-dynamic", "IN"},
+       "",
+       "halfspace-in.csv\n0\n0\n1\n1\n",
+       nullptr},
+      {"fixed static Gauss points",
+       {"IN", "--static-gauss", "fixed", "--no-dynamic"},
+       "",
+       "halfspace-in.csv\n0\n0\n0\n1\n1\n",
+       nullptr},
+      {"options and typed answers together",
+       {"--no-static"},
+       "halfspace-in.csv\n0\n0\n0\n0\n",
+       "halfspace-in.csv\n1\n0\n0\n0\n0\n",
+       nullptr},
+      {"static integrands",
+       {"IN", "--static-integrands", "300,0,2500"},
+       "",
+       "halfspace-in.csv\n0\n1\n0\n0\n300, 0, 2500\n",
+       "sint1_d"},
+      {"dynamic integrands",
+       {"IN", "--no-static", "--dynamic-integrands", "100,200,700", "--integrand-frequency", "0.6"},
+       "",
+       "halfspace-in.csv\n1\n0\n0\n1\n100, 200, 700\n0.6\n0\n",
+       "dint_d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"--quiet"};
+    for (const std::string& a : c.args) args.push_back(a == "IN" ? "halfspace-in.csv" : a);
+    Files opt, typed;
+    run_args(opt, args, c.keys);
+    run_args(typed, {"--quiet"}, c.typed);
+    ASSERT_EQ(opt.status, 0) << opt.err;
+    ASSERT_EQ(typed.status, 0) << typed.err;
+    EXPECT_EQ(opt.console, typed.console);
+    EXPECT_EQ(opt.err, typed.err);
+    for (const char* name : {"check-Mirox.csv", "quendal.dxyz", "quendal.json"})
+      EXPECT_TRUE(opt.file(name) == typed.file(name)) << name;
+    if (c.dump != nullptr) {
+      EXPECT_GT(opt.file(c.dump).size(), 100u);
+      EXPECT_TRUE(opt.file(c.dump) == typed.file(c.dump));
+    }
+  }
+}
+
+// The answer combinations that cannot give the full motion are named on standard error and in
+// the check file; the full combination says nothing.
+TEST(CommandLine, WarnsAboutAnswersWithoutTheFullMotion) {
+  const struct {
+    std::vector<std::string> args;
+    const char* warning;  // null: none
+  } cases[] = {
+      {{"--no-static"}, "the static terms are skipped, but the regular integrand combination"},
+      {{"--integrand", "dynamic"}, "the dynamic integrand alone (1) ends at the wavenumber"},
+      {{}, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"halfspace-in.csv", "--quiet", "--gauss", "wavelength"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    Files f;
+    run_args(f, args, "");
+    ASSERT_EQ(f.status, 0) << f.err;
+    const std::string check = f.file("check-Mirox.csv");
+    if (c.warning == nullptr) {
+      EXPECT_EQ(f.err.find("warning"), std::string::npos) << f.err;
+      EXPECT_EQ(check.find("WARNING"), std::string::npos);
+    } else {
+      EXPECT_NE(f.err.find(std::string("rudav: warning: ") + c.warning), std::string::npos)
+          << f.err;
+      EXPECT_NE(check.find(std::string(" WARNING: ") + c.warning), std::string::npos);
+    }
+  }
+}
+
+// Reads a command line that does not start a run.
+CommandLine no_run(std::vector<const char*> args, std::string& out, std::string& err) {
+  args.insert(args.begin(), "rudav");
+  std::ostringstream o, e;
+  CommandLine c = read_command_line(static_cast<int>(args.size()), args.data(), o, e);
+  out = o.str();
+  err = e.str();
+  return c;
+}
+
+TEST(CommandLine, HelpVersionAndRefusedCommandLines) {
+  std::string out, err;
+  CommandLine c = no_run({"--help"}, out, err);
+  EXPECT_FALSE(c.run);
+  EXPECT_EQ(c.status, 0);
+  for (const char* o :
+       {"INPUT", "--no-static", "--no-dynamic", "--integrand", "--point-sources", "--static-gauss",
+        "--gauss", "--static-integrands", "--dynamic-integrands", "--integrand-frequency",
+        "--threads", "--quiet", "--legacy-spectra", "--version"})
+    EXPECT_NE(out.find(o), std::string::npos) << o;
+  c = no_run({"--version"}, out, err);
+  EXPECT_FALSE(c.run);
+  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(out, std::string("rudav ") + RUDAV_VERSION + "\n");
+  const std::vector<std::vector<const char*>> refused = {
+      {"--bogus"},
+      {"in.csv", "extra.csv"},
+      {"--integrand", "sideways"},
+      {"--threads", "0"},
+      {"--threads", "65"},
+      {"--point-sources", "--static-gauss", "fixed"},
+      {"--dynamic-integrands", "1,2,3"},
+      {"--static-integrands", "1,2"},
+      {"--static-integrands", "1,2,-3"},
+  };
+  for (const auto& args : refused) {
+    SCOPED_TRACE(args[0]);
+    c = no_run(args, out, err);
+    EXPECT_FALSE(c.run);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err.rfind("rudav: ", 0), 0u) << err;
+    EXPECT_EQ(testing::lines_of(err).size(), 1u) << err;
+  }
+}
+
+// Options and settings as the run receives them.
+TEST(CommandLine, OptionsFillTheAnswersRecord) {
+  std::string out, err;
+  CommandLine c = no_run({}, out, err);
+  ASSERT_TRUE(c.run);
+  EXPECT_TRUE(c.run->ask);  // no INPUT: the dialogue asks everything
+  EXPECT_FALSE(c.run->answers.infile);
+  EXPECT_FALSE(c.run->threads);
+  EXPECT_GE(c.run->default_threads, 1);
+  EXPECT_TRUE(c.run->progress);
+  c = no_run(
+      {"a.csv", "--threads", "3", "--quiet", "--legacy-spectra", "--no-dynamic", "--integrand",
+       "static", "--dynamic-integrands", "1,2,3", "--integrand-frequency", "0.5"},
+      out, err);
+  ASSERT_TRUE(c.run) << err;
+  const Answers& a = c.run->answers;
+  EXPECT_FALSE(c.run->ask);
+  EXPECT_EQ(a.infile, "a.csv");
+  EXPECT_EQ(c.run->threads, 3);
+  EXPECT_FALSE(c.run->progress);
+  EXPECT_TRUE(c.run->legacy_spectra);
+  EXPECT_EQ(a.iskipd, 1);
+  EXPECT_FALSE(a.iskips);
+  EXPECT_EQ(a.icomb, 2);
+  EXPECT_EQ(a.ioutd, 1);
+  EXPECT_EQ(a.dot->z, 3.0);
+  EXPECT_EQ(a.ofreq, 0.5);
+}
+
+// The description of the example's result file: exact sampling, points with labels, the
+// answers and the checksum of the result file's bytes.
+TEST(CommandLine, DescriptionFileOfTheHalfSpaceExample) {
+  Files f;
+  run_args(f, {"halfspace-in.csv", "--quiet", "--no-dynamic"}, "");
+  ASSERT_EQ(f.status, 0) << f.err;
+  const std::string result = f.file("quendal.dxyz");
+  const auto j = nlohmann::json::parse(f.file("quendal.json"));
+  EXPECT_EQ(j["format"], "rudav-description");
+  EXPECT_EQ(j["format_version"], 1);
+  EXPECT_EQ(j["program"], "rudav");
+  EXPECT_EQ(j["version"], RUDAV_VERSION);
+  EXPECT_EQ(j["result_file"], "quendal.dxyz");
+  EXPECT_EQ(j["result_bytes"], result.size());
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(io::fnv1a64(result)));
+  EXPECT_EQ(j["result_fnv1a64"], hash);
+  EXPECT_EQ(j["input_file"], "halfspace-in.csv");
+  // nt*dt = 32 s: dOM = 2 pi / 32 to the last bit, where the result file shows 0.196350.
+  EXPECT_EQ(j["dOM"].get<double>(), 2.0 * 3.14159265358979323846 / 32.0);
+  EXPECT_EQ(j["omi"].get<double>(), 0.1);
+  EXPECT_EQ(j["nom1"], 1);
+  EXPECT_EQ(j["NOM"], 64);
+  EXPECT_EQ(j["isgn"], 1);
+  EXPECT_EQ(j["dt"].get<double>(), 0.0625);
+  EXPECT_EQ(j["nt"], 512);
+  EXPECT_EQ(j["tmin"].get<double>(), 0.5);
+  EXPECT_EQ(j["hypocentre"], nlohmann::json::parse(R"({"x":1500.0,"y":0.0,"z":3500.0})"));
+  ASSERT_EQ(j["points"].size(), 3u);
+  EXPECT_EQ(j["points"][1],
+            nlohmann::json::parse(R"({"number":2,"label":2,"x":1500.0,"y":-4000.0,"z":0.0})"));
+  const auto& a = j["answers"];
+  EXPECT_EQ(a["static"], true);
+  EXPECT_EQ(a["dynamic"], false);
+  EXPECT_EQ(a["integrand"], "regular");
+  EXPECT_EQ(a["point_sources"], false);
+  EXPECT_EQ(a["gauss"], "fixed");
+  EXPECT_EQ(a["legacy_spectra"], false);
+}
+
+// The report line, and what a stage writes on a terminal and elsewhere: its final count once,
+// the steps of under a second between them silent.
+TEST(Progress, ReportsDoneTotalElapsedAndTimeLeft) {
+  EXPECT_EQ(Progress::line("dynamic terms", "frequencies", 16, 64, 30.4),
+            "rudav: dynamic terms 16/64 frequencies, 0:30 elapsed, about 1:31 left");
+  EXPECT_EQ(Progress::line("static terms", "points", 1, 10, 400.0),
+            "rudav: static terms 1/10 points, 6:40 elapsed, about 1:00:00 left");
+  EXPECT_EQ(Progress::line("static terms", "points", 10, 10, 3.2),
+            "rudav: static terms 10/10 points, 0:03 elapsed");
+  for (const bool terminal : {false, true}) {
+    std::ostringstream out;
+    Progress p(out, terminal);
+    p.start("static terms", "points", 3);
+    for (int i = 0; i < 3; ++i) p.step();
+    p.finish();
+    const std::string line = "rudav: static terms 3/3 points, 0:00 elapsed";
+    EXPECT_EQ(out.str(), terminal ? "\r" + line + "\033[K\n" : line + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace rudav

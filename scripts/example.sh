@@ -25,18 +25,20 @@ run_example() {
       "$bin/tools/modes/rudav-modes" "$input" > modes.txt
     fi
     status=0
-    "$bin/rudav" < answers.txt > console.txt 2> stderr.txt || status=$?
+    # The input file on the command line: every question takes its default answer (the answers
+    # of answers.txt); progress reports go to the terminal, the console text to console.txt.
+    "$bin/rudav" "$input" > console.txt || status=$?
     if [ "$status" -ne 0 ] || [ ! -f quendal.dxyz ]; then
-      echo "rudav stopped (status $status); see $out/console.txt, $out/stderr.txt and" \
-        "$out/check-Mirox.csv" >&2
+      echo "rudav stopped (status $status); see $out/console.txt and $out/check-Mirox.csv" >&2
       exit 1
     fi
     "$bin/tools/time/rudav-time" --input "$input" --lowpass 1 --shift 5 > time.txt
   )
   echo "The $name example ran in $out:"
-  echo "  console.txt               what rudav printed (the answers came from answers.txt)"
+  echo "  console.txt               what rudav printed (the default answers, as in answers.txt)"
   echo "  check-Mirox.csv           echo of all input and derived values"
   echo "  quendal.dxyz              velocity spectra per observation point and frequency"
+  echo "  quendal.json              description of quendal.dxyz (exact sampling, points, answers)"
   echo "  time_histories_disp.png   displacement seismograms of every point"
   echo "  p*_*.sac, p*_*.csv        seismograms per point (SAC files and CSV tables)"
   if [ -n "$modes" ]; then

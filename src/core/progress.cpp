@@ -23,23 +23,24 @@ std::string clock_text(double s) {
 }  // namespace
 
 std::string Progress::line(const std::string& what, const std::string& unit, long done, long total,
-                           double elapsed_s) {
+                           double elapsed_s, long lanes) {
   // The time left assumes the remaining steps take as long as the finished ones on average.
   std::string s = "rudav: " + what + " " + std::to_string(done) + "/" + std::to_string(total) +
                   " " + unit + ", " + clock_text(elapsed_s) + " elapsed";
-  if (done > 0 && done < total)
+  if (done >= std::max(1L, lanes) && done < total)
     s += ", about " +
          clock_text(elapsed_s * static_cast<double>(total - done) / static_cast<double>(done)) +
          " left";
   return s;
 }
 
-void Progress::start(std::string what, std::string unit, long total) {
+void Progress::start(std::string what, std::string unit, long total, long lanes) {
   const std::lock_guard<std::mutex> lk(mx_);
   what_ = std::move(what);
   unit_ = std::move(unit);
   total_ = total;
   done_ = 0;
+  lanes_ = lanes;
   open_ = true;
   t0_ = last_ = Clock::now();
 }
@@ -59,7 +60,7 @@ void Progress::finish() {
 void Progress::report(bool last) {
   last_ = Clock::now();
   const double elapsed = std::chrono::duration<double>(last_ - t0_).count();
-  const std::string text = line(what_, unit_, done_, total_, elapsed);
+  const std::string text = line(what_, unit_, done_, total_, elapsed, lanes_);
   if (rewrite_)
     *out_ << '\r' << text << "\033[K" << (last ? "\n" : "");
   else

@@ -19,8 +19,9 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // Starts the stage `what` (for example "dynamic terms") of `total` steps counted in `unit`.
-  void start(std::string what, std::string unit, long total);
+  // Starts the stage `what` (for example "dynamic terms") of `total` steps counted in `unit`,
+  // worked on `lanes` at a time (threads).
+  void start(std::string what, std::string unit, long total, long lanes = 1);
   // Counts one finished step; reports when a second has passed since the last report.
   void step();
   // Reports the stage's final count and ends its line.
@@ -38,7 +39,7 @@ class Progress {
   bool rewrite_;
   std::mutex mx_;
   std::string what_, unit_;
-  long total_ = 0, done_ = 0;
+  long total_ = 0, done_ = 0, lanes_ = 1;
   bool open_ = false;  // a stage is running
   Clock::time_point t0_, last_;
 };

@@ -122,8 +122,8 @@ int thread_count(const RunOptions& o) {
 // Reports the progress of one stage for its lifetime (nothing without a reporter).
 class StageProgress {
  public:
-  StageProgress(Progress* p, const char* what, const char* unit, long total) : p_(p) {
-    if (p_ != nullptr) p_->start(what, unit, total);
+  StageProgress(Progress* p, const char* what, const char* unit, long total, long lanes) : p_(p) {
+    if (p_ != nullptr) p_->start(what, unit, total, lanes);
   }
   ~StageProgress() {
     if (p_ != nullptr) p_->finish();
@@ -192,7 +192,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   const bool statics = !ask.skip_statics();
   if (statics) {
     const StaticChoices k = ask.statics(m);
-    const StageProgress sp(progress, "static terms", "points", m.obs.NOB);
+    const StageProgress sp(progress, "static terms", "points", m.obs.NOB, 1);
     hkqvws(m, ws, log, k, r, progress);  // adds the static spectra into gxs, gys, gzs
   }
   if (ask.skip_dynamics()) {
@@ -203,7 +203,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     const DynamicChoices d = ask.dynamics(m);
     warn_answers(m, log, err, statics, d);
     const long n = d.iout == 1 ? 1 : m.freqf.NOM + 2 - m.freqf.nom1;
-    const StageProgress sp(progress, "dynamic terms", "frequencies", n);
+    const StageProgress sp(progress, "dynamic terms", "frequencies", n, std::min<long>(threads, n));
     // The totals gx, gy, gz on `threads` threads: dynamic terms plus the static tables.
     hkqvwd(m, ws, log, d, r, {}, threads, progress);
   }

@@ -31,8 +31,6 @@ namespace rudav {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307;
-
 // The layer, observation-point and sub-fault capacities.
 void capacity_checks(const Model& m, Log& log) {
   if (m.strc.NL > kMaxLayers)

@@ -277,6 +277,11 @@ TEST(Progress, ReportsDoneTotalElapsedAndTimeLeft) {
             "rudav: static terms 1/10 points, 6:40 elapsed, about 1:00:00 left");
   EXPECT_EQ(Progress::line("static terms", "points", 10, 10, 3.2),
             "rudav: static terms 10/10 points, 0:03 elapsed");
+  // On eight threads the rate is known once eight frequencies are done.
+  EXPECT_EQ(Progress::line("dynamic terms", "frequencies", 7, 64, 1.0, 8),
+            "rudav: dynamic terms 7/64 frequencies, 0:01 elapsed");
+  EXPECT_EQ(Progress::line("dynamic terms", "frequencies", 8, 64, 1.0, 8),
+            "rudav: dynamic terms 8/64 frequencies, 0:01 elapsed, about 0:07 left");
   for (const bool terminal : {false, true}) {
     std::ostringstream out;
     Progress p(out, terminal);

@@ -27,9 +27,11 @@ class Progress {
   // Reports the stage's final count and ends its line.
   void finish();
 
-  // The report "rudav: <what> <done>/<total> <unit>, <elapsed> elapsed, about <left> left".
+  // The report "rudav: <what> <done>/<total> <unit>, <elapsed> elapsed, about <left> left"; the
+  // time left is given once at least `lanes` steps are done (the first steps of parallel
+  // lanes finish together and say little about the rate).
   static std::string line(const std::string& what, const std::string& unit, long done, long total,
-                          double elapsed_s);
+                          double elapsed_s, long lanes = 1);
 
  private:
   using Clock = std::chrono::steady_clock;

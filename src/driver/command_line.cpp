@@ -108,6 +108,11 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
                "source spectra as the replaced program formed them, for comparisons");
   app.set_version_flag("--version", std::string("rudav ") + RUDAV_VERSION);
   sg->excludes(app.get_option("--point-sources"));
+  // The answers of a stage that is skipped would never be asked for.
+  for (const char* o : {"--static-integrands", "--point-sources", "--static-gauss"})
+    app.get_option("--no-static")->excludes(o);
+  for (const char* o : {"--integrand", "--dynamic-integrands", "--integrand-frequency", "--gauss"})
+    app.get_option("--no-dynamic")->excludes(o);
 
   try {
     app.parse(argc, argv);

@@ -184,6 +184,8 @@ TEST(CommandLine, HelpVersionAndRefusedCommandLines) {
       {"--threads", "0"},
       {"--threads", "65"},
       {"--point-sources", "--static-gauss", "fixed"},
+      {"--no-static", "--point-sources"},
+      {"--no-dynamic", "--gauss", "wavelength"},
       {"--dynamic-integrands", "1,2,3"},
       {"--static-integrands", "1,2"},
       {"--static-integrands", "1,2,-3"},
@@ -210,7 +212,7 @@ TEST(CommandLine, OptionsFillTheAnswersRecord) {
   EXPECT_GE(c.run->default_threads, 1);
   EXPECT_TRUE(c.run->progress);
   c = no_run(
-      {"a.csv", "--threads", "3", "--quiet", "--legacy-spectra", "--no-dynamic", "--integrand",
+      {"a.csv", "--threads", "3", "--quiet", "--legacy-spectra", "--no-static", "--integrand",
        "static", "--dynamic-integrands", "1,2,3", "--integrand-frequency", "0.5"},
       out, err);
   ASSERT_TRUE(c.run) << err;
@@ -220,8 +222,8 @@ TEST(CommandLine, OptionsFillTheAnswersRecord) {
   EXPECT_EQ(c.run->threads, 3);
   EXPECT_FALSE(c.run->progress);
   EXPECT_TRUE(c.run->legacy_spectra);
-  EXPECT_EQ(a.iskipd, 1);
-  EXPECT_FALSE(a.iskips);
+  EXPECT_EQ(a.iskips, 1);
+  EXPECT_FALSE(a.iskipd);
   EXPECT_EQ(a.icomb, 2);
   EXPECT_EQ(a.ioutd, 1);
   EXPECT_EQ(a.dot->z, 3.0);

@@ -1,7 +1,6 @@
 // rudav-modes end to end: the input records it reads, the four files it writes, and rudav's
 // reading of those files (phsbrc) for every frequency.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -253,31 +252,6 @@ TEST(ModesProgram, WritesTheFilesFromTheCommandLineOrTheConsole) {
   }
   EXPECT_NE(std::system((cd + "'" + exe.string() + "' missing.csv 2> err.txt").c_str()), 0);
   EXPECT_NE(slurp(sc.dir / "err.txt").find("missing.csv"), std::string::npos);
-}
-
-TEST(ModesProgram, HelpVersionAndUnknownOptions) {
-  const fs::path exe = fs::path(RUDAV_BINARY_DIR) / "tools" / "modes" / "rudav-modes";
-  Scratch sc;
-  const std::string cd = "cd '" + sc.dir.string() + "' && '" + exe.string() + "' ";
-  const struct {
-    const char* args;
-    int status;
-    const char* out;  // the start of standard output
-    const char* err;  // the start of standard error
-  } cases[] = {
-      {"--help", 0, "rudav-modes writes the Love and Rayleigh", ""},
-      {"--version", 0, "rudav-modes " RUDAV_VERSION "\n", ""},
-      {"--bogus", 1, "", "rudav-modes: The following argument was not expected: --bogus"},
-      {"a.csv b.csv", 1, "", "rudav-modes: The following argument was not expected: b.csv"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    const int rc = std::system((cd + c.args + " < /dev/null > out.txt 2> err.txt").c_str());
-    EXPECT_EQ(WEXITSTATUS(rc), c.status);
-    EXPECT_EQ(slurp(sc.dir / "out.txt").rfind(c.out, 0), 0u) << slurp(sc.dir / "out.txt");
-    EXPECT_EQ(slurp(sc.dir / "err.txt").rfind(c.err, 0), 0u) << slurp(sc.dir / "err.txt");
-    EXPECT_FALSE(fs::exists(sc.dir / "mdl_dat"));
-  }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "dynamics/scenario.hpp"
+#include "source/tabulate.hpp"
 
 namespace rudav {
 namespace {
@@ -55,21 +57,37 @@ double split_error(const Job& a, const Job& b) {
   return dmax / peak;
 }
 
-TEST(Split, StaticTermsPlusRegularIntegrandEqualTheDynamicIntegrand) {
-  // Within 0.1 % of the peak; the replaced program's source spectra miss by several percent.
-  for (const bool legacy : {false, true}) {
-    Job split, whole;
-    build(split, deep_thrust());
-    build(whole, deep_thrust());
-    split.m->legacy_spectra = whole.m->legacy_spectra = legacy;
-    testing::run_stages(split, true, 0);
-    testing::run_stages(whole, false, 1);
-    const double err = split_error(split, whole);
-    if (legacy)
-      EXPECT_GT(err, 0.01);  // 9.6 %
-    else
-      EXPECT_LT(err, 1e-3);  // 0.01 %
+// Builds the model of a deep-thrust run with slip velocity type isvf (4: the smoothed ramp,
+// tabulated into the scratch folder dir).
+void deep_run(Job& r, int isvf, bool legacy, const std::filesystem::path& dir) {
+  Scene s = deep_thrust();
+  s.isvf = isvf;
+  build(r, s);
+  r.m->legacy_spectra = legacy;
+  if (isvf == 4) {
+    r.m->finerdt.fdt = 0.0125;
+    ramp(*r.m, r.log, TabOut{dir.string()});
   }
+}
+
+TEST(Split, StaticTermsPlusRegularIntegrandEqualTheDynamicIntegrand) {
+  // Within 0.1 % of the peak for a closed-form and a tabulated slip velocity; the replaced
+  // program's source spectra miss by several percent (9.6 % and 1.2 %).
+  const std::filesystem::path dir = testing::scratch("split");
+  for (const int isvf : {1, 4})
+    for (const bool legacy : {false, true}) {
+      Job split, whole;
+      deep_run(split, isvf, legacy, dir);
+      deep_run(whole, isvf, legacy, dir);
+      testing::run_stages(split, true, 0);
+      testing::run_stages(whole, false, 1);
+      const double err = split_error(split, whole);
+      if (legacy)
+        EXPECT_GT(err, 0.01) << "type " << isvf;
+      else
+        EXPECT_LT(err, 1e-3) << "type " << isvf;
+    }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

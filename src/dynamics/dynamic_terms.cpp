@@ -119,7 +119,7 @@ double place_source(const Model& m, Workspace& ws, cplx om, double zd) {
   const cplx vpc = cvp(m, ws.cvel, om, lsc), vsc = cvs(m, ws.cvel, om, lsc);
   ws.fcqvw.cmu = m.strc.ro(lsc) * vsc * vsc;
   ws.fcqvw.clam = m.strc.ro(lsc) * vpc * vpc - 2.0 * ws.fcqvw.cmu;
-  return m.strc.ro(lsc) * m.strc.vs(lsc) * m.strc.vs(lsc);
+  return rigidity(m, lsc);
 }
 
 // All sub-faults of dip row idip for one frequency and observation point.

@@ -9,8 +9,10 @@
 
 namespace rudav {
 
-// Spectrum of the unit-area slip velocity function, svf(k) at angular frequency (k-1)*dOM,
-// filled by the tabulating routines for the types 4, 5 and 6 (zero for the other types).
+// Spectrum of the unit-area slip velocity function, svf(k) at the complex angular frequency
+// (k-1)*dOM + i*omi (the damped samples' transform), filled by the tabulating routines for the
+// types 4, 5 and 6 (zero for the other types); at the real (k-1)*dOM, of the samples as they
+// come, with Model::legacy_spectra.
 struct Slipvel {
   Vec1<cplx, kMaxSpectrum> svf;
 };

@@ -101,14 +101,20 @@ void miyatake(Model& m, Log& log, io::RecordReader& keys, const TabOut& out) {
   log.both(io::Free(" td,tb =") << td << p.tb);
   log.both(io::Free(" b,c,ar,eps =") << p.b << p.c << p.ar << p.eps);
 
+  // The final slip of the samples as they come tells how well fdt resolves the function; the
+  // tables and the spectrum then use the samples at unit area.
+  double fin = 0;
+  for (std::size_t k = 1; k < static_cast<std::size_t>(ntn); ++k)
+    fin += (rate[k] + rate[k - 1]) * fdt / 2;
+  tab::unit_area(m, log, "Miyatake", g, rate);
   std::ofstream f =
       tab::open_table(out, "N&M_Slip.csv", "time(s),velocity,displacement,acceleration");
   tab::slip_row(f, tm[0], rate[0], 0.0, 0.0);
-  double fin = 0;
+  double sl = 0;
   for (int i = 2; i <= ntn; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    fin += (rate[k] + rate[k - 1]) * fdt / 2;
-    tab::slip_row(f, tm[k], rate[k], fin, (rate[k] - rate[k - 1]) / fdt);
+    sl += (rate[k] + rate[k - 1]) * fdt / 2;
+    tab::slip_row(f, tm[k], rate[k], sl, (rate[k] - rate[k - 1]) / fdt);
   }
   f.close();
 

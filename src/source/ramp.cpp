@@ -19,7 +19,8 @@ void sramp(double tau, double fdt, int ntn, std::span<double> v) {
 }
 
 void ramp(Model& m, Log& log, const TabOut& out) {
-  // Samples v(t) = 2 fc (1 - tanh(4 fc (t - tau/2))^2) and D(t), writes both tables, fills svf.
+  // Samples v(t) = 2 fc (1 - tanh(4 fc (t - tau/2))^2) at unit area, writes both tables, fills
+  // svf.
   const double tau = m.flt.RT(1, 1) + m.flt.RT(2, 1);
   const double fc = 1 / tau, tau2 = tau / 2, fdt = m.finerdt.fdt;
 
@@ -40,14 +41,22 @@ void ramp(Model& m, Log& log, const TabOut& out) {
 
   const int ntn = static_cast<int>(g.ntn);
   std::vector<double> rampsv(kMaxSlipSamples);
+  sramp(tau, fdt, ntn, rampsv);
+  tab::unit_area(m, log, "Ramp", g, rampsv);
+  // The slip column: the sampled slip fdt*sum v_i of the unit-area samples, which ends at
+  // exactly 1; the replaced program wrote the closed form D(t) beside the raw samples.
+  double sum = 0;
+  auto slip_at = [&](int i, double t) {
+    sum += rampsv[static_cast<std::size_t>(i - 1)] * fdt;
+    return m.legacy_spectra ? slip(t) : sum;
+  };
   std::ofstream f =
       tab::open_table(out, "Ramp_Slip.csv", "time(s),velocity,displacement,acceleration");
-  sramp(tau, fdt, ntn, rampsv);
-  tab::slip_row(f, 0.0, rampsv[0], slip(0.0), 0.0);
+  tab::slip_row(f, 0.0, rampsv[0], slip_at(1, 0.0), 0.0);
   for (int i = 2; i <= ntn; ++i) {
     const double t = (i - 1) * fdt;
     const std::size_t k = static_cast<std::size_t>(i - 1);
-    tab::slip_row(f, t, rampsv[k], slip(t), (rampsv[k] - rampsv[k - 1]) / fdt);
+    tab::slip_row(f, t, rampsv[k], slip_at(i, t), (rampsv[k] - rampsv[k - 1]) / fdt);
   }
   f.close();
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "io/fixed_format.hpp"
@@ -128,17 +129,45 @@ void by_direct_sum(Slipvel& sv, std::span<const double> v, long ntn, double fdt,
 
 }  // namespace
 
-void spectrum(Model& m, Log& log, const TabOut& out, std::string_view name, std::string_view file,
-              const Grid& g, std::span<const double> v, double twopi) {
-  // Spectrum of the samples at (k-1)*dOM, k = 1..nomn+1, into svf, then the spectrum table.
-  check_nfast(log, name, g.nfast);
+void unit_area(const Model& m, Log& log, std::string_view name, const Grid& g,
+               std::span<double> v) {
+  // Divides the samples by their area fdt*sum v_i, so that the sampled slip is exactly 1.
+  if (m.legacy_spectra) return;  // the replaced program transformed the samples as they came
+  const std::size_t n = static_cast<std::size_t>(g.ntn);
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += v[i];
+  const double area = sum * m.finerdt.fdt;
+  if (!(area > 0) || !std::isfinite(area)) {
+    log.both(io::Free("from ") << name << ": the sampled slip velocity has no positive area !");
+    log.flush();
+    throw RunStop{};
+  }
+  for (std::size_t i = 0; i < n; ++i) v[i] /= area;
+}
+
+namespace {
+
+// svf(1..rows) = fdt * sum_i v_i exp(+i w t_i) at w = (k-1)*dOM, zero beyond.
+void fill_spectrum(Model& m, const Grid& g, std::span<const double> v, int rows) {
   for (int k = 1; k <= kMaxSpectrum; ++k) m.slipvel.svf(k) = 0;
-  const int rows = static_cast<int>(g.nomn) + 1;
-  const double fdt = m.finerdt.fdt, dom = m.freqf.dOM;
+  const double fdt = m.finerdt.fdt;
   if (on_run_grid(m, g.nfast))
     by_transform(m.slipvel, v, g.ntn, g.nfast, fdt, rows);
   else
-    by_direct_sum(m.slipvel, v, g.ntn, fdt, dom, rows);
+    by_direct_sum(m.slipvel, v, g.ntn, fdt, m.freqf.dOM, rows);
+}
+
+}  // namespace
+
+void spectrum(Model& m, Log& log, const TabOut& out, std::string_view name, std::string_view file,
+              const Grid& g, std::span<const double> v, double twopi) {
+  // The real-frequency spectrum for the spectrum table, then (unless the replaced program's
+  // definition is asked for) the damped spectrum at (k-1)*dOM + i*omi into svf, the transform
+  // of the samples times exp(-omi*t_i).
+  check_nfast(log, name, g.nfast);
+  const int rows = static_cast<int>(g.nomn) + 1;
+  const double fdt = m.finerdt.fdt, dom = m.freqf.dOM;
+  fill_spectrum(m, g, v, rows);
 
   std::ofstream f = open_table(out, file, "freq(Hz),abs(vel),abs(acc)");
   for (int k = 1; k <= rows; ++k) {
@@ -146,6 +175,11 @@ void spectrum(Model& m, Log& log, const TabOut& out, std::string_view name, std:
     const double amp = std::abs(m.slipvel.svf(k));
     f << io::fmt("(F8.4,3(',',E12.4))", {omega / twopi, amp, amp * omega}) << '\n';
   }
+  if (m.legacy_spectra) return;
+  std::vector<double> damped(static_cast<std::size_t>(g.ntn));
+  for (std::size_t i = 0; i < damped.size(); ++i)
+    damped[i] = v[i] * std::exp(-m.freqf.omi * fdt * static_cast<double>(i));
+  fill_spectrum(m, g, damped, rows);
 }
 
 }  // namespace rudav::tab

@@ -36,10 +36,15 @@ std::ofstream open_table(const TabOut& out, std::string_view file, std::string_v
 // One row of the slip table: time, velocity, slip, acceleration.
 void slip_row(std::ofstream& f, double t, double v, double d, double a);
 
-// Checks nfast, puts the spectrum fdt*sum v_i exp(+i w t_i) of the samples v[0..ntn-1] at
-// w = (k-1)*dOM, k = 1..nomn+1, into m.slipvel.svf (by the transform when its grid holds these
-// frequencies, by the direct sum otherwise) and writes the spectrum table `file` (frequency
-// column omega/twopi).
+// Divides the samples v[0..ntn-1] by their area fdt*sum v_i (unit slip), unless the model asks
+// for the replaced program's spectra; stops the run when the area is not positive.
+void unit_area(const Model& m, Log& log, std::string_view name, const Grid& g, std::span<double> v);
+
+// Checks nfast, writes the spectrum table `file` (frequency column omega/twopi, the modulus of
+// fdt*sum v_i exp(+i w t_i) at the real w = (k-1)*dOM, k = 1..nomn+1) and puts into
+// m.slipvel.svf the damped spectrum fdt*sum v_i exp(+i (w + i*omi) t_i) at these w, or with
+// legacy_spectra the real-frequency one (by the transform when its grid holds these
+// frequencies, by the direct sum otherwise).
 void spectrum(Model& m, Log& log, const TabOut& out, std::string_view name, std::string_view file,
               const Grid& g, std::span<const double> v, double twopi);
 

@@ -3,6 +3,7 @@
 // frequency and time window.
 #include "statics/hkqvws.hpp"
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -37,6 +38,7 @@ struct Elem {
 struct Work {
   std::vector<double> rrm = std::vector<double>(kMaxSubFaults);
   Ens ens;
+  std::array<cplx, 3> ust{};  // static displacement of the current point: no delays, no spectrum
   std::unique_ptr<std::ofstream> d1, d2;
 };
 
@@ -71,10 +73,21 @@ struct Work {
 
 // Adds the field u of one Gauss point to the static spectra of the element's observation point
 // at every frequency and time window: moment tensor times kernels, the window's moment spectrum
-// times the rigidity share, the rupture delay td and the window delay, the Gauss weight wt.
+// times the rigidity share, the rupture delay td and the window delay, the Gauss weight wt; and
+// the moment tensor times kernels, moment, share and wt alone to the static displacement w.ust.
 void spread(const Model& m, Log& log, const Keys& k, Work& w, const Elem& e, const Uxyz& u,
             double td, cplx share, double wt, ResultTables& res) {
   const cplx iu(0, 1);
+  for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
+    const double mom = m.flt.FD(e.kflt, itw) * m.flt.slen * m.flt.dwid;
+    for (int a = 1; a <= 3; ++a)
+      for (int b = 1; b <= 3; ++b) {
+        const cplx f = w.ens(a, b, itw) * mom * share * wt;
+        w.ust[0] += u.ux(b, a) * f;
+        w.ust[1] += u.uy(b, a) * f;
+        w.ust[2] += u.uz(b, a) * f;
+      }
+  }
   for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) {
     const cplx om1((io - 1) * m.freqf.dOM, m.freqf.omi);
     const cplx edt = std::exp(iu * om1 * td);
@@ -145,7 +158,10 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, con
       qg.addmul(qs, 1.0);
       Uxyz u;
       asmuxyz(qg, rx, ry, u);
-      const cplx share = ws.fcqvw.cmu / static_cast<double>(e.nws * e.nls);
+      // The moment's rigidity: the real one of the source layer, as in the dynamic terms (the
+      // replaced program took the complex one of the frequency (0, omi)).
+      const cplx rig = m.legacy_spectra ? ws.fcqvw.cmu : cplx(rigidity(m, lsc), 0.0);
+      const cplx share = rig / static_cast<double>(e.nws * e.nls);
       spread(m, log, k, w, e, u, td, share, gwt(id, e.ngausw, ig, e.ngausl), res);
     }
   }
@@ -198,6 +214,7 @@ void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int
   if (iob == 1 || m.obs.zob(iob) != m.obs.zob(iob - 1))
     layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
   int ntw = 0, ntl = 0, ntp = 0;
+  w.ust = {};
   ws.counters.nev1 = ws.counters.nev2 = 0;
   for (int idip = 1; idip <= m.iflt.NDIP; ++idip) {
     rowedgs(m, log, idip);
@@ -221,8 +238,12 @@ void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int
   gsttls(log, ntw, ntl, ntp);
   log.con(io::Free("Numbers of Wavenumber Integration Points for Range 1 & 2 =")
           << ws.counters.nev1 << ws.counters.nev2);
+  // The static displacement of the point; the replaced program showed the zero-frequency sample.
+  const std::array<cplx, 3> us =
+      m.legacy_spectra ? std::array<cplx, 3>{res.gxs(1, iob), res.gys(1, iob), res.gzs(1, iob)}
+                       : w.ust;
   log.con(io::fmt("(' Static Displacements for X, Y & Z (m) =',3E12.4)",
-                  {res.gxs(1, iob).real(), res.gys(1, iob).real(), res.gzs(1, iob).real()}));
+                  {us[0].real(), us[1].real(), us[2].real()}));
 }
 
 }  // namespace

@@ -78,10 +78,21 @@ TEST(Mtens, IsSymmetricTracelessWithUnitNormAndAgreesWithTheDoubleCouple) {
   EXPECT_NEAR(en(2, 3), 0.0, 1e-15);
 }
 
-TEST(Svfs, IsOneAtZeroRealFrequencyForEveryType) {
+TEST(Svfs, ZeroFrequencyHasNoSpecialValueOutsideTheReplacedDefinition) {
+  // At w = 0 the closed forms give the unit area; at w = i*0.3 the damped area, below 1; the
+  // tabulated types read their table. The replaced definition gave 1 whenever Re(w) = 0.
   for (int type = 0; type <= 7; ++type) {
     auto m = window_model(type, 0.7, 0.4);
-    m->slipvel.svf(1) = {0.3, 0.2};  // a table value that must not be read at zero frequency
+    m->slipvel.svf(1) = {0.3, 0.2};
+    const bool tabulated = type > 3;
+    EXPECT_NEAR(std::abs(svfs(*m, 1, 1, 0.0) - (tabulated ? m->slipvel.svf(1) : 1.0)), 0, 1e-15)
+        << "type " << type;
+    const cplx damped = svfs(*m, 1, 1, cplx(0.0, 0.3));
+    if (tabulated)
+      EXPECT_EQ(damped, m->slipvel.svf(1)) << "type " << type;
+    else
+      EXPECT_LT(damped.real(), 0.99) << "type " << type;
+    m->legacy_spectra = true;
     for (const cplx w : {cplx(0.0, 0.0), cplx(0.0, 0.3)}) {
       EXPECT_EQ(svfs(*m, 1, 1, w), cplx(1.0, 0.0)) << "type " << type;
       Ten3 en;
@@ -101,11 +112,15 @@ TEST(Svfs, RectangleAndGaussianAreADelayOfHalfTheDurationAtSmallFrequency) {
     auto rect = window_model(0, r1, r2);
     // sin(u)/u = 1 - u^2/6 + ...: relative error of order (w T)^2/24.
     EXPECT_LT(std::abs(svfs(*rect, 1, 2, w) - delay), 0.05 * std::norm(w * t)) << wr;
+    // The Gaussian's taper at the complex w; the replaced definition took it at Re(w).
     auto gauss = window_model(3, r1, r2);
     const double sig = t / 5;
-    const cplx taper = std::exp(-sig * sig * wr * wr / 2) * delay;
+    const cplx taper = std::exp(-sig * sig * w * w / 2.0) * delay;
     EXPECT_NEAR(std::abs(svfs(*gauss, 1, 2, w) - taper), 0.0, 1e-15) << wr;
-    EXPECT_LT(std::abs(svfs(*gauss, 1, 2, w) - delay), sig * sig * wr * wr) << wr;
+    EXPECT_LT(std::abs(svfs(*gauss, 1, 2, w) - delay), sig * sig * std::norm(w)) << wr;
+    gauss->legacy_spectra = true;
+    const cplx real_taper = std::exp(-sig * sig * wr * wr / 2) * delay;
+    EXPECT_NEAR(std::abs(svfs(*gauss, 1, 2, w) - real_taper), 0.0, 1e-15) << wr;
   }
 }
 
@@ -121,21 +136,23 @@ TEST(Svfs, SymmetricTriangleIsTheSquaredRectangleOfHalfTheDuration) {
   }
 }
 
-// Direct numerical Fourier integral of a time function sampled on a fine grid (midpoint rule).
+// Direct numerical Fourier integral of a time function sampled on a fine grid (midpoint rule),
+// at a complex frequency w: the transform of s(t)*exp(-Im(w)*t).
 template <class F>
-cplx direct_spectrum(F s, double t_end, double w, double t_start = 0) {
+cplx direct_spectrum(F s, double t_end, cplx w, double t_start = 0) {
   const int n = 200000;
   const double h = (t_end - t_start) / n;
   cplx sum = 0;
   for (int i = 0; i < n; ++i) {
     const double t = t_start + (i + 0.5) * h;
-    sum += s(t) * std::exp(cplx(0, w * t));
+    sum += s(t) * std::exp(cplx(0, 1) * w * t);
   }
   return sum * h;
 }
 
 TEST(Svfs, ClosedFormsAgreeWithTheFourierIntegralOfTheirTimeFunctions) {
-  // Unit-area time functions of the types 0 to 3, windows with R1 = 0.3, R2 = 0.5 (T = 0.8).
+  // Unit-area time functions of the types 0 to 3, windows with R1 = 0.3, R2 = 0.5 (T = 0.8),
+  // at real frequencies and at complex ones (the damped functions' transforms).
   const double r1 = 0.3, r2 = 0.5, t = r1 + r2, sig = t / 5;
   auto rect = [&](double x) { return x < t ? 1 / t : 0.0; };
   auto tri = [&](double x) {
@@ -149,7 +166,8 @@ TEST(Svfs, ClosedFormsAgreeWithTheFourierIntegralOfTheirTimeFunctions) {
     const double z = (x - t / 2) / sig;
     return std::exp(-z * z / 2) / (sig * std::sqrt(2 * std::numbers::pi));
   };
-  for (const double w : {0.5, 4.0, 12.0}) {
+  for (const cplx w : {cplx(0.5, 0.0), cplx(4.0, 0.0), cplx(12.0, 0.0), cplx(0.0, 0.3),
+                       cplx(4.0, 0.3), cplx(12.0, 1.0)}) {
     EXPECT_NEAR(std::abs(svfs(*window_model(0, r1, r2), 1, 2, w) - direct_spectrum(rect, t, w)), 0,
                 1e-5);
     EXPECT_NEAR(std::abs(svfs(*window_model(1, r1, r2), 1, 2, w) - direct_spectrum(tri, t, w)), 0,
@@ -192,8 +210,7 @@ TEST(Mos, FillsEveryWindowAndFrequencyWithTheMomentSpectrumAndTheTabulatedTypesR
     mtens(m->flt, 1, itw, en);
     EXPECT_EQ(ens(itw).v, en.v);
     const double mom = m->flt.FD(1, itw) * 300 * 200;
-    EXPECT_EQ(smos(1, itw), cplx(mom, 0.0));
-    for (int io = 2; io <= m->freqf.NOM + 1; ++io)
+    for (int io = 1; io <= m->freqf.NOM + 1; ++io)
       EXPECT_EQ(smos(io, itw), mom * m->slipvel.svf(io));
   }
   // mo at a complex frequency multiplies in the rigidity and reads the same table entry.
@@ -201,6 +218,18 @@ TEST(Mos, FillsEveryWindowAndFrequencyWithTheMomentSpectrumAndTheTabulatedTypesR
   cplx smo;
   mo(*m, 1, 2, 7, cplx(6 * m->freqf.dOM, 0.01), 3e10, en, smo);
   EXPECT_EQ(smo, 0.5 * 3e10 * 300 * 200 * m->slipvel.svf(7));
+  // A closed form is taken at the complex frequencies (io-1)*dOM + i*omi, and at the real ones
+  // in the replaced definition (with S = 1 at zero frequency).
+  m->iflt.ISVFunc = 1;
+  m->freqf.omi = 0.2;
+  mos(*m, 1, ens, smos);
+  for (int io : {1, 2, 30})
+    EXPECT_EQ(smos(io, 2), 0.5 * 300 * 200 * svfs(*m, 2, io, cplx((io - 1) * 0.05, 0.2))) << io;
+  m->legacy_spectra = true;
+  mos(*m, 1, ens, smos);
+  EXPECT_EQ(smos(1, 2), cplx(0.5 * 300 * 200, 0.0));
+  for (int io : {2, 30})
+    EXPECT_EQ(smos(io, 2), 0.5 * 300 * 200 * svfs(*m, 2, io, cplx((io - 1) * 0.05, 0.0))) << io;
 }
 
 }  // namespace

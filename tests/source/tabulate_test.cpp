@@ -72,7 +72,7 @@ class Tab : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // Grid of nt steps of dt (T = nt*dt), NOM = nt/2, finer step fdt.
+  // Grid of nt steps of dt (T = nt*dt), NOM = nt/2, finer step fdt, damping omi = 0.3.
   void grid(double dt, int nt, double fdt) {
     m->dtntsm.dt = dt;
     m->dtntsm.tmin = 2 * dt;
@@ -81,6 +81,15 @@ class Tab : public ::testing::Test {
     m->freqf.nom1 = 1;
     m->freqf.NOM = nt / 2;
     m->freqf.dOM = 2 * std::numbers::pi / (nt * dt);
+    m->freqf.omi = 0.3;
+  }
+
+  // The samples v scaled to unit area, fdt*sum v = 1.
+  std::vector<double> unit(std::vector<double> v) const {
+    double sum = 0;
+    for (double x : v) sum += x;
+    for (double& x : v) x /= sum * m->finerdt.fdt;
+    return v;
   }
 
   // Lines of a captured text.
@@ -93,7 +102,8 @@ class Tab : public ::testing::Test {
   }
 
   // The amplitude table agrees, to its printed digits, with the modulus of the direct Fourier
-  // sum fdt * sum_m v_m exp(+i w t_m) at w = (k-1)*dOM, computed here term by term.
+  // sum fdt * sum_m v_m exp(+i w t_m) at w = (k-1)*dOM, computed here term by term, and svf
+  // holds the damped sum at w + i*omi (at w itself in the replaced definition).
   void expect_amplitudes_match_direct_sum(const std::string& file, const std::vector<double>& v,
                                           int ntn) {
     const Table amp = read_table(dir / file);
@@ -106,9 +116,12 @@ class Tab : public ::testing::Test {
     for (int i = 0; i < ntn; ++i) area += std::fabs(v[static_cast<std::size_t>(i)]) * fdt;
     for (int k = 1; k <= rows; ++k) {
       const double w = (k - 1) * m->freqf.dOM;
-      cplx sum = 0;
-      for (int i = 0; i < ntn; ++i)
+      cplx sum = 0, damped = 0;
+      const double wi = m->legacy_spectra ? 0.0 : m->freqf.omi;
+      for (int i = 0; i < ntn; ++i) {
         sum += v[static_cast<std::size_t>(i)] * std::polar(1.0, w * i * fdt);
+        damped += v[static_cast<std::size_t>(i)] * std::exp(cplx(-wi, w) * (i * fdt));
+      }
       const double a = std::abs(sum) * fdt;
       const auto& fl = amp.fields[static_cast<std::size_t>(k - 1)];
       const auto& vl = amp.vals[static_cast<std::size_t>(k - 1)];
@@ -119,7 +132,7 @@ class Tab : public ::testing::Test {
       EXPECT_NEAR(vl[1], a, half_ulp(fl[1]) + 1e-6 * a + 1e-13) << file << " k=" << k;
       EXPECT_NEAR(vl[2], a * w, half_ulp(fl[2]) + 1e-6 * a * w + 1e-13) << file << " k=" << k;
       // svf holds the spectrum itself, conjugated into the +i convention and scaled.
-      const cplx s = sum * fdt;
+      const cplx s = damped * fdt;
       EXPECT_NEAR(std::abs(m->slipvel.svf(k) - s), 0.0, 1e-6 * std::abs(s) + 1e-8 * area) << k;
     }
   }
@@ -139,18 +152,25 @@ TEST_F(Tab, RampPeaksAtTwoAtHalfASecondWithHalfTheSlipAndWritesItsLinesInOrder) 
   m->flt.RT(2, 1) = 0.5;
   ramp(*m, log, out);
 
+  // The table shows the samples at unit area: fdt times their sum, the integral from 0,
+  // (1 + tanh 2)/2 = 0.98201, plus the half-step correction fdt*v(0)/2 at the first sample;
+  // the slip column is the running sum fdt*sum v_i, which ends at 1.
+  const double v0 = 2 * (1 - std::pow(std::tanh(2.0), 2));
+  const double area = (1 + std::tanh(2.0)) / 2 + v0 / 512;
   const Table slip = read_table(dir / "Ramp_Slip.csv");
   EXPECT_EQ(slip.head, " time(s),velocity,displacement,acceleration");
   ASSERT_EQ(slip.lines.size(), 1024u);
   const auto& r = slip.vals[128];  // t = 128/256 s
-  EXPECT_EQ(slip.lines[128].substr(0, 40), "  0.5000,      2.0000000,      0.5000000");
   EXPECT_DOUBLE_EQ(r[0], 0.5);
+  EXPECT_NEAR(r[1], 2 / area, 3e-6);
+  EXPECT_NEAR(r[2], (0.5 - (1 - std::tanh(2.0)) / 2 + v0 / 512 + 2.0 / 512) / area, 3e-6);
+  EXPECT_EQ(slip.lines.back().substr(25, 15), "      1.0000000");
   std::size_t imax = 0;
   for (std::size_t i = 0; i < slip.vals.size(); ++i)
     if (slip.vals[i][1] > slip.vals[imax][1]) imax = i;
   EXPECT_EQ(imax, 128u);
   EXPECT_EQ(slip.vals[0][3], 0.0);  // first acceleration
-  EXPECT_NEAR(slip.vals[0][1], 2 * (1 - std::pow(std::tanh(2.0), 2)), 1e-7);
+  EXPECT_NEAR(slip.vals[0][1], v0 / area, 3e-7);
   EXPECT_NEAR(slip.vals[5][3], (slip.vals[5][1] - slip.vals[4][1]) * 256, 1e-4);
 
   const std::vector<std::string> want_chk = {
@@ -172,14 +192,30 @@ TEST_F(Tab, RampPeaksAtTwoAtHalfASecondWithHalfTheSlipAndWritesItsLinesInOrder) 
       io::Free(" Fourier spectrum of slip velocity is stored in Ramp_A mp.csv").str()};
   EXPECT_EQ(lines(con), want_con);
 
-  // Zero-frequency row: the velocity's integral (about 1), and 0 for the acceleration.
+  // Zero-frequency row: the velocity's integral, 1, and 0 for the acceleration; svf(1) is the
+  // damped integral at i*omi, below 1.
   const Table amp = read_table(dir / "Ramp_Amp.csv");
-  // fdt times the sum of the samples: the integral from 0, (1 + tanh 2)/2 = 0.98201, plus the
-  // half-step correction fdt*v(0)/2 of the sum at its first sample.
+  EXPECT_EQ(amp.fields[0][1], "  0.1000E+01");
+  EXPECT_EQ(amp.vals[0][2], 0.0);
+  EXPECT_LT(m->slipvel.svf(1).real(), 0.9);
+  EXPECT_NEAR(m->slipvel.svf(1).imag(), 0.0, 1e-15);
+}
+
+TEST_F(Tab, ReplacedDefinitionTabulatesTheRawSamplesAtRealFrequencies) {
+  // The samples as they come, the closed-form slip beside them, svf at the real frequencies.
+  grid(1.0 / 32, 128, 1.0 / 256);
+  m->flt.RT(1, 1) = 0.5;
+  m->flt.RT(2, 1) = 0.5;
+  m->legacy_spectra = true;
+  ramp(*m, log, out);
+  const Table slip = read_table(dir / "Ramp_Slip.csv");
+  EXPECT_EQ(slip.lines[128].substr(0, 40), "  0.5000,      2.0000000,      0.5000000");
   const double v0 = 2 * (1 - std::pow(std::tanh(2.0), 2));
   EXPECT_NEAR(m->slipvel.svf(1).real(), (1 + std::tanh(2.0)) / 2 + v0 / 512, 3e-6);
-  EXPECT_EQ(amp.fields[0][1], "  0.9823E+00");
-  EXPECT_EQ(amp.vals[0][2], 0.0);
+  EXPECT_EQ(read_table(dir / "Ramp_Amp.csv").fields[0][1], "  0.9823E+00");
+  std::vector<double> v(1024);
+  sramp(1.0, 1.0 / 256, 1024, v);
+  expect_amplitudes_match_direct_sum("Ramp_Amp.csv", v, 1024);
 }
 
 TEST_F(Tab, RampAmplitudeTableIsTheDirectFourierSumOfItsSamples) {
@@ -192,6 +228,7 @@ TEST_F(Tab, RampAmplitudeTableIsTheDirectFourierSumOfItsSamples) {
     const double th = std::tanh(8 * (i / 256.0 - 0.25));
     v[static_cast<std::size_t>(i)] = 4 * (1 - th * th);
   }
+  v = unit(v);
   const Table slip = read_table(dir / "Ramp_Slip.csv");
   for (int i = 0; i < 1024; ++i)
     EXPECT_NEAR(slip.vals[static_cast<std::size_t>(i)][1], v[static_cast<std::size_t>(i)], 5.1e-8);
@@ -259,7 +296,7 @@ TEST_F(Tab, YoffeIsAcceptedAtTauREqualToTwiceTauSAndItsSlipReachesOne) {
   const Table slip = read_table(dir / "Yoffe_Slip.csv");
   ASSERT_EQ(slip.lines.size(), 1024u);
   EXPECT_EQ(slip.lines[0], "  0.0000,      0.0000000,      0.0000000,      0.0000000");
-  EXPECT_NEAR(slip.vals.back()[2], 1.0, 2e-3);
+  EXPECT_NEAR(slip.vals.back()[2], 1.0, 1e-7);
   for (const auto& row : slip.vals)
     if (row[0] >= 1.0) {
       EXPECT_EQ(row[1], 0.0);
@@ -291,6 +328,7 @@ TEST_F(Tab, YoffeAmplitudeTableIsTheDirectFourierSumOfItsSamples) {
   yoffe(*m, log, out);
   std::vector<double> v(1024);
   syoffe(0.08, 0.6, 1.0 / 256, 1024, v);
+  v = unit(v);
   const Table slip = read_table(dir / "Yoffe_Slip.csv");
   for (int i = 0; i < 1024; ++i)
     EXPECT_NEAR(slip.vals[static_cast<std::size_t>(i)][1], v[static_cast<std::size_t>(i)], 5.1e-8);
@@ -374,7 +412,7 @@ TEST_F(Nm, FineStepReachesUnitSlipWithoutPausing) {
   EXPECT_EQ(con.str().find("Final Slip < 0.98"), std::string::npos);
   const Table slip = read_table(dir / "N&M_Slip.csv");
   ASSERT_EQ(slip.lines.size(), 2048u);
-  EXPECT_NEAR(slip.vals.back()[2], final_slip(), 1e-7);
+  EXPECT_NEAR(slip.vals.back()[2], 1.0, 1e-7);  // the table shows the unit-area samples
 
   // Console and check file: grid lines in the check file first, then on the console, and the
   // two parameter lines on the console before the check file.
@@ -399,7 +437,7 @@ TEST_F(Nm, FineStepReachesUnitSlipWithoutPausing) {
   for (int i = 0; i < 2048; ++i) tm[static_cast<std::size_t>(i)] = i / 1024.0;
   NMPar p;
   vslip(tm, rate, 2048, 1.0, 1 / (std::numbers::pi * 5), 2.0, 1.0, 1.5, p, log);
-  expect_amplitudes_match_direct_sum("N&M_Amp.csv", rate, 2048);
+  expect_amplitudes_match_direct_sum("N&M_Amp.csv", unit(rate), 2048);
 }
 
 TEST_F(Nm, CoarseStepWarnsOnBothOutputsAndWaitsForOneLine) {
@@ -510,7 +548,7 @@ TEST_F(Tab, AFinerGridOffTheTransformGridIsStillTabulatedAtTheRunsFrequencies) {
     const int ntn = c.nt * static_cast<int>(c.dt / c.fdt);
     std::vector<double> v(static_cast<std::size_t>(ntn));
     sramp(0.5, c.fdt, ntn, v);
-    expect_amplitudes_match_direct_sum("Ramp_Amp.csv", v, ntn);
+    expect_amplitudes_match_direct_sum("Ramp_Amp.csv", unit(v), ntn);
   }
 }
 
@@ -519,9 +557,8 @@ TEST_F(Tab, TabulatedSpectrumIsWhatTheSourceSpectraRead) {
   m->flt.RT(1, 1) = m->flt.RT(2, 1) = 0.5;
   m->iflt.ISVFunc = 4;
   ramp(*m, log, out);
-  EXPECT_EQ(svfs(*m, 1, 1, cplx(0, 0.1)), cplx(1.0, 0.0));
-  for (int k = 2; k <= 65; ++k)
-    EXPECT_EQ(svfs(*m, 1, k, cplx((k - 1) * m->freqf.dOM, 0.1)), m->slipvel.svf(k));
+  for (int k = 1; k <= 65; ++k)
+    EXPECT_EQ(svfs(*m, 1, k, cplx((k - 1) * m->freqf.dOM, 0.3)), m->slipvel.svf(k));
 }
 
 }  // namespace

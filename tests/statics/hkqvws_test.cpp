@@ -385,5 +385,55 @@ TEST(StaticDriver, CapacityChecksAndDialogue) {
             std::string::npos);
 }
 
+// The values of the console lines " Static Displacements for X, Y & Z (m) =", point by point.
+std::vector<std::array<double, 3>> console_statics(const StaticRun& r) {
+  std::vector<std::array<double, 3>> v;
+  std::istringstream s(r.con.str());
+  const std::string key = " Static Displacements for X, Y & Z (m) =";
+  for (std::string l; std::getline(s, l);)
+    if (l.rfind(key, 0) == 0) {
+      std::array<double, 3> u{};
+      std::istringstream(l.substr(key.size())) >> u[0] >> u[1] >> u[2];
+      v.push_back(u);
+    }
+  return v;
+}
+
+TEST(StaticDriver, ConsoleShowsTheStaticDisplacementAndTheFileItsDampedTransform) {
+  // With a 2 s triangle, rupture delays and omi = 0.3 the zero-frequency sample is the damped
+  // transform, well below the static displacement; the console line shows the sum without
+  // delays and source spectrum: the zero-frequency sample of an impulsive source slipping
+  // everywhere at once. The replaced program showed the zero-frequency sample.
+  auto setup = [](StaticRun& r) {
+    r.points({{1500, 1500, 0}, {-1500, 500, 0}});
+    r.m->freqf.omi = 0.3;
+  };
+  StaticRun impulse(60, 60, 45, 2000 * std::sin(60 * kDeg), 2, 2, 1000, 1000);
+  setup(impulse);
+  impulse.m->flt.RT(1, 1) = impulse.m->flt.RT(2, 1) = 0;
+  impulse.m->flt.Vr = 1e300;
+  impulse.run();
+  for (const bool legacy : {false, true}) {
+    StaticRun r(60, 60, 45, 2000 * std::sin(60 * kDeg), 2, 2, 1000, 1000);
+    setup(r);
+    r.m->flt.RT(1, 1) = r.m->flt.RT(2, 1) = 1.0;
+    r.m->legacy_spectra = legacy;
+    r.run();
+    const auto shown = console_statics(r);
+    ASSERT_EQ(shown.size(), 2u);
+    for (int i = 1; i <= 2; ++i) {
+      const auto ref = impulse.u(i), zero = r.u(i);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const double want = legacy ? zero[k] : ref[k];  // to the four digits of E12.4
+        EXPECT_NEAR(shown[static_cast<std::size_t>(i - 1)][k], want, 5e-4 * std::fabs(want))
+            << "legacy " << legacy << " point " << i << " component " << k;
+        if (std::fabs(ref[k]) > 0.1 * umax(impulse)) {
+          EXPECT_LT(std::fabs(zero[k]), 0.9 * std::fabs(ref[k])) << i << " " << k;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rudav

@@ -1,6 +1,7 @@
-// The bundled example run with the static terms only, turned into time histories: the final
-// displacements against the analytic half-space dislocation, and the effect of a slip velocity
-// of finite duration on the final offset.
+// Runs turned into time histories: the final displacements against the analytic half-space
+// dislocation for the bundled example and for slip velocities of finite duration on a
+// surface-breaking and on a buried fault, and the final offset of a source spectrum taken at the
+// complex frequencies (exact) or at the real ones (the replaced program's definition).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,50 +22,53 @@ namespace {
 namespace fs = std::filesystem;
 
 // Final offset of a unit-area slip velocity s whose spectrum is taken at real frequencies
-// while the run's damping is omi: the inverse transform gives s(t)*exp(omi*t), whose integral
-// for a symmetric triangle of duration d is exp(omi*d/2)*(sinh(omi*d/4)/(omi*d/4))^2.
+// while the run's damping is omi (the replaced program's static terms): the inverse transform
+// gives s(t)*exp(omi*t), whose integral for a symmetric triangle of duration d is
+// exp(omi*d/2)*(sinh(omi*d/4)/(omi*d/4))^2.
 double trifactor(double omi, double d) {
   const double u = omi * d / 4;
   return std::exp(omi * d / 2) * std::pow(std::sinh(u) / u, 2);
 }
 
-// Spectrum of the triangle of total duration 2r (type 1 with R1 = R2 = r) at real w.
-cplx tri(double w, double r) {
-  if (w == 0) return 1.0;
+// Spectrum of the triangle of total duration 2r (type 1 with R1 = R2 = r) at w.
+cplx tri(cplx w, double r) {
+  if (w == 0.0) return 1.0;
   const cplx i{0, 1};
-  const double u = w * r, u1 = w * r / 2;
+  const cplx u = w * r, u1 = w * r / 2.0;
   return i * std::exp(i * u1) * (std::sin(u1) / u1 - std::exp(i * u) * std::sin(u1) / u1) / u;
 }
 
-TEST(TimeFiniteSource, RealFrequencySourceSpectrumScalesTheFinalOffset) {
-  // A static term of unit size spread by a triangle taken at real frequencies and delayed by
-  // td at the complex frequency: the rebuilt displacement ends at trifactor, whatever td,
-  // instead of 1.
+TEST(TimeFiniteSource, ComplexFrequencySourceSpectrumKeepsTheFinalOffset) {
+  // A static term of unit size spread by a triangle and delayed by td at the complex frequency:
+  // the rebuilt displacement ends at 1 when the triangle is taken at the complex frequency too,
+  // and at trifactor, whatever td, when it is taken at the real one.
   const double dOM = 2 * std::numbers::pi / 32, omi = 0.1;
-  for (double d : {0.5, 2.0})
-    for (double td : {0.0, 3.0}) {
-      Dxyz f;
-      f.dOM = dOM;
-      f.NOM = 64;
-      f.omi = omi;
-      f.NOB = 1;
-      f.resize();
-      for (int k = 1; k <= 65; ++k) {
-        const cplx om{(k - 1) * dOM, omi};
-        for (int c = 0; c < 3; ++c)
-          f.at(c, k, 1) = tri((k - 1) * dOM, d / 2) * std::exp(cplx{0, 1} * om * td);
+  for (const bool real_source : {false, true})
+    for (double d : {0.5, 2.0})
+      for (double td : {0.0, 3.0}) {
+        Dxyz f;
+        f.dOM = dOM;
+        f.NOM = 64;
+        f.omi = omi;
+        f.NOB = 1;
+        f.resize();
+        for (int k = 1; k <= 65; ++k) {
+          const cplx om{(k - 1) * dOM, omi};
+          const cplx s = tri(real_source ? cplx(om.real(), 0.0) : om, d / 2);
+          for (int c = 0; c < 3; ++c) f.at(c, k, 1) = s * std::exp(cplx{0, 1} * om * td);
+        }
+        // The 2 Hz Nyquist frequency cuts the triangle's spectrum; the low-pass of 1 Hz (with
+        // room for its precursor) keeps the end of the record free of the ringing.
+        Settings st;
+        st.fcut = 1.0;
+        st.shift = 5.0;
+        Rebuilder r(f, st);
+        std::vector<double> y;
+        r.trace(1, 0, Qty::disp, y);
+        EXPECT_NEAR(y.back(), real_source ? trifactor(omi, d) : 1.0, 2e-4)
+            << "duration " << d << " delay " << td << " real " << real_source;
       }
-      // The 2 Hz Nyquist frequency cuts the triangle's spectrum; the low-pass of 1 Hz (with
-      // room for its precursor) keeps the end of the record free of the ringing.
-      Settings st;
-      st.fcut = 1.0;
-      st.shift = 5.0;
-      Rebuilder r(f, st);
-      std::vector<double> y;
-      r.trace(1, 0, Qty::disp, y);
-      EXPECT_NEAR(y.back(), trifactor(omi, d), 2e-4) << "duration " << d << " delay " << td;
-    }
-  EXPECT_NEAR(trifactor(0.1, 2.0), 1.1061, 1e-4);  // the figure for a 2 s triangle
+  EXPECT_NEAR(trifactor(0.1, 2.0), 1.1061, 1e-4);  // the old figure for a 2 s triangle
 }
 
 struct ExCase {
@@ -106,8 +110,7 @@ TEST_P(TimeExample, FinalDisplacementsAreTheStaticOffsets) {
   // rudav runs the example (real rupture delays, two windows 0.5 s apart) with the static
   // terms only (and once with both); rudav-time rebuilds the displacement (low-pass 1 Hz, below the
   // record's 2 Hz Nyquist frequency, and a shift of 5 s for the filter's precursor), whose last
-  // sample is compared with the analytic dislocation times the finite-duration factor of the
-  // triangle.
+  // sample is compared with the analytic dislocation.
   const ExCase& c = GetParam();
   const fs::path rudav = fs::path(RUDAV_BINARY_DIR) / "rudav";
   if (!fs::exists(rudav)) GTEST_SKIP() << "the rudav program is not built";
@@ -148,7 +151,6 @@ TEST_P(TimeExample, FinalDisplacementsAreTheStaticOffsets) {
   ASSERT_EQ(rc, 0) << err.str();
   EXPECT_EQ(err.str(), "");  // settled and decayed: no warning
   const double pts[3][2] = {{1500, 2000}, {1500, -4000}, {6000, 3000}};
-  const double factor = trifactor(0.1, 2 * c.half_rise);
   double umax = 0;
   std::array<double, 3> ok[3];
   for (int p = 0; p < 3; ++p) {
@@ -165,11 +167,8 @@ TEST_P(TimeExample, FinalDisplacementsAreTheStaticOffsets) {
       // Static terms only: 1% of the largest offset, their own accuracy on this fault (the
       // horizontal offsets come out 0.5 to 0.7% of it below the analytic ones). With the
       // dynamic terms the end of the record is 1 to 2% of it above.
-      EXPECT_NEAR(u[k], factor * ok[p][k], c.tol * umax)
+      EXPECT_NEAR(u[k], ok[p][k], c.tol * umax)
           << c.name << " point " << p + 1 << " component " << k << " analytic " << ok[p][k];
-      if (c.half_rise >= 1.0 && std::fabs(ok[p][k]) > 0.5 * umax) {  // the 2 s triangle: +10.6%
-        EXPECT_GT(std::fabs(u[k] - ok[p][k]), 0.05 * umax);
-      }
     }
   }
 }

@@ -100,10 +100,10 @@ TEST(NearVertical, SpectraTendContinuouslyToTheirValueOnTheVertical) {
 TEST(NearVertical, AVerticalStrikeSlipSourceHasNoMotionStraightAboveIt) {
   // A vertical strike-slip point source along x: straight above it every component vanishes
   // by symmetry, and across the fault trace the motion grows linearly with the distance y
-  // (its second-order term is 1e-13 of the first at 1 mm). Receivers on the trace above the
-  // Gauss point as a user writes it (y = 0, 6e-15 m from the point, whose y is the rounding of
-  // cos(90 degrees)), exactly at its coordinates, at y = 1 nm, 1 um and 1 mm, and one 1.2 km
-  // away for the size of the field.
+  // (its next term, of third order, is below 1e-10 of it at 1 mm). Receivers on the trace
+  // above the Gauss point as a user writes it (y = 0, 6e-15 m from the point, whose y is the
+  // rounding of cos(90 degrees)), exactly at its coordinates, at y = 1 nm, 1 um and 1 mm, and
+  // one 1.2 km away for the size of the field.
   const Scene s = point_source(0, 90, 0);
   Job probe;
   build(probe, s);

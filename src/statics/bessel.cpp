@@ -116,6 +116,20 @@ void bj01(double x, double& bj0, double& bj1) {
   asym1(x, bj1, y1);
 }
 
+double dbjk(double j0, double j1, double k, double r) {
+  // -k*J2(x)/x, x = k*r: nested series x/8*(1 - w/(1*3)*(1 - w/(2*4)*(...))), w = x^2/4,
+  // eight terms (the ninth adds less than 1e-18 at x = 1), or the quotient of the difference.
+  const double x = k * r;
+  if (x < kSmallKr) {
+    const double w = x * x / 4;
+    double t = 1.0;
+    for (int m = 8; m >= 1; --m) t = 1.0 - w / (m * (m + 2.0)) * t;
+    return -k * (x / 8) * t;
+  }
+  const double b1p = k * (j0 - j1 / x);
+  return (b1p - j1 / r) / x;
+}
+
 void cbjn0(cplx x, cplx& bj0, cplx& bn0) {
   // J0 and Y0 of a complex argument, principal branch of the logarithm.
   if (std::abs(x) <= kSwitch) {

@@ -140,15 +140,12 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, con
                                   (yf - m.hypo.yhyp) * (yf - m.hypo.yhyp) + zz * zz) /
                             f.Vr +
                         m.rantime.trand(e.kflt);
-      double rx = xf - m.obs.xob(e.iob), ry = yf - m.obs.yob(e.iob);
-      double r = std::sqrt(rx * rx + ry * ry);
-      // On the vertical through the point (to within wkr0 times the vertical distance, below
-      // which the real-axis range would start beyond the whole integrand) the kernels take
-      // their limit at r = 0.
-      if (r <= m.wvnums.wkr0 * dz) {
-        if (dz == 0) samestop(log, e);
-        rx = ry = r = 0;
-      }
+      const double rx = xf - m.obs.xob(e.iob), ry = yf - m.obs.yob(e.iob);
+      const double r = std::sqrt(rx * rx + ry * ry);
+      // However close the receiver comes to the vertical through the point, the integrals and
+      // the kernels are formed at its true distance (they reach their limits continuously);
+      // only a receiver at the point itself has no finite field.
+      if (r == 0 && dz == 0) samestop(log, e);
       ws.fcqvw.rhz = r;
       Qvw qg, qs;
       ws.counters.nsp1 = m.wvnums.nint1;

@@ -285,8 +285,7 @@ void integs1(const Model& m, Workspace& ws, Log& log, cplx om, double x, Qvw& f)
     bj01(xr, j0, j1);
     const double bk = xr == 0 ? 0.5 : j1 / xr;
     const double bd = j0 - bk;
-    const double b1p = k * bd;
-    b = {j0, j1, bk, bd, -k * j1, b1p, xr == 0 ? 0.0 : (b1p - j1 / r) / xr, 0};
+    b = {j0, j1, bk, bd, -k * j1, k * bd, dbjk(j0, j1, k, r), 0};
     b.bdp = b.b0p - b.bkp;
   } else {
     // Receiver on the vertical through the point: the weights' limits at r = 0.

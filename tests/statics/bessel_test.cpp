@@ -1,5 +1,6 @@
 // Bessel functions against the standard library and against identities of the complex
-// functions (Wronskian, conjugate symmetry), and the size of the jump at modulus 9.
+// functions (Wronskian, conjugate symmetry), the size of the jump at modulus 9, and the
+// r-derivative of J1(kr)/(kr) down to r = 0.
 #include "statics/bessel.hpp"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,20 @@ TEST(Bessel, RealArgumentMatchesStandardLibrary) {
   bj01(0.0, j0, j1);
   EXPECT_EQ(j0, 1.0);
   EXPECT_EQ(j1, 0.0);
+}
+
+TEST(Bessel, RadialDerivativeOfJ1OverXDownToTheOrigin) {
+  // -k*J2(x)/x at x = k*r from 1e-9 to 4, across the switch from the difference of J0 and
+  // J1 to the series at x = kSmallKr: relative accuracy 1e-13 throughout (the difference alone
+  // keeps 1e-11 at x = 0.01 and nothing at 1e-8), and 0 at the origin.
+  const double k = 2.5e-3;
+  for (double x : {1e-9, 1e-8, 1e-6, 1e-4, 0.01, 0.3, 0.999999, 1.0, 1.5, 4.0}) {
+    double j0 = 0, j1 = 0;
+    bj01(x, j0, j1);
+    const double exact = -k * std::cyl_bessel_j(2.0, x) / x;
+    EXPECT_NEAR(dbjk(j0, j1, k, x / k), exact, 1e-13 * std::fabs(exact)) << "x=" << x;
+  }
+  EXPECT_EQ(dbjk(1.0, 0.0, k, 0.0), 0.0);
 }
 
 TEST(Bessel, ComplexRoutinesOnThePositiveRealAxis) {

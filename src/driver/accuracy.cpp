@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/errors.hpp"
+#include "core/log.hpp"
+#include "dynamics/dynamic_terms.hpp"
 #include "io/whole_file.hpp"
+#include "statics/hkqvws.hpp"
 
 namespace rudav {
 
@@ -15,6 +19,7 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kDefaultCount = 16;    // frequencies of the default check
 constexpr double kWarnAbove = 0.01;  // a worst change above 1 % of the peak warns
+constexpr double kNodal = 1e-3;      // traces below this share of the point's largest are nodal
 constexpr const char* kComponents[3] = {"x", "y", "z"};
 
 // A number printed with `digits` significant digits, as a user reads it in a report.
@@ -52,6 +57,67 @@ Worst worst_of(const StageChange& s) {
 const char* advice(const std::string& stage) {
   return stage == "static" ? "raise wkr1, wki1, nint1 and nint2 of the static integration"
                            : "raise N1 and N2 (and cfac for sources close to the receivers)";
+}
+
+// The dynamic settings in words: N1, N2 and cfac = crmin/cfin.
+std::string dynamic_settings(const Model& m) {
+  return "N1 " + std::to_string(m.intg.N1) + ", N2 " + std::to_string(m.intg.N2) + ", cfac " +
+         num(m.intg.crmin / m.intg.cfin);
+}
+
+// The static settings in words.
+std::string static_settings(const Model& m) {
+  const Wvnums& w = m.wvnums;
+  return "wkr1 " + num(w.wkr1) + ", wki1 " + num(w.wki1) + ", nint1 " + std::to_string(w.nint1) +
+         ", nint2 " + std::to_string(w.nint2);
+}
+
+// The dynamic terms at the frequencies ios with the finest grid that fits its capacity (N1
+// and N2 times 2, else 1.5, else 1.25), compared with the run's totals.
+std::optional<StageChange> dynamic_change(const Model& m, Workspace& ws, const ResultTables& r,
+                                          const DynamicChoices& d, const std::vector<int>& ios,
+                                          int threads) {
+  auto fine = std::make_unique<ResultTables>(r);
+  for (const double factor : {2.0, 1.5, 1.25}) {
+    const auto fm = refined_dynamic(m, factor);
+    LogBuffer quiet;  // the refined run's text is not the run's: it is dropped
+    try {
+      hkqvwd_at(*fm, ws, quiet.log(), d, *fine, ios, threads);
+    } catch (const RunStop&) {
+      continue;  // the refined grid outgrew its capacity: refine less
+    }
+    if (m.sign.isgn == 1)  // the run's totals were conjugated for the result file
+      for (const int io : ios)
+        for (int p = 1; p <= m.obs.NOB; ++p) {
+          fine->gx(io, p) = std::conj(fine->gx(io, p));
+          fine->gy(io, p) = std::conj(fine->gy(io, p));
+          fine->gz(io, p) = std::conj(fine->gz(io, p));
+        }
+    StageChange s =
+        compare_traces(m, {&r.gx, &r.gy, &r.gz}, {&fine->gx, &fine->gy, &fine->gz}, ios);
+    s.stage = "dynamic";
+    s.refined = dynamic_settings(*fm);
+    s.run = dynamic_settings(m);
+    return s;
+  }
+  return std::nullopt;
+}
+
+// The static terms of every point with the refined static settings, compared with the run's.
+StageChange static_change(const Model& m, Workspace& ws, const ResultTables& r,
+                          const StaticChoices& k) {
+  const auto fm = refined_static(m);
+  auto fine = std::make_unique<ResultTables>();
+  LogBuffer quiet;
+  hkqvws(*fm, ws, quiet.log(), k, *fine, nullptr);
+  std::vector<int> ios;
+  for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) ios.push_back(io);
+  StageChange s =
+      compare_traces(m, {&r.gxs, &r.gys, &r.gzs}, {&fine->gxs, &fine->gys, &fine->gzs}, ios);
+  s.stage = "static";
+  s.refined = static_settings(*fm);
+  s.run = static_settings(m);
+  return s;
 }
 
 }  // namespace
@@ -94,14 +160,19 @@ StageChange compare_traces(const Model& m, const std::array<const Mat1<cplx>*, 3
   s.compared = static_cast<int>(ios.size());
   s.points.resize(static_cast<std::size_t>(m.obs.NOB));
   for (int p = 1; p <= m.obs.NOB; ++p) {
-    for (int c = 0; c < 3; ++c) {
-      double peak = 0;
+    std::array<double, 3> peak{};
+    for (int c = 0; c < 3; ++c)
       for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io)
-        peak = std::max(peak, std::abs((*run[c])(io, p)));
+        peak[c] = std::max(peak[c], std::abs((*run[c])(io, p)));
+    // A trace that vanishes by symmetry holds only rounding: it is measured against a
+    // thousandth of the point's largest trace instead of its own peak.
+    const double floor = kNodal * *std::max_element(peak.begin(), peak.end());
+    for (int c = 0; c < 3; ++c) {
+      const double scale = std::max(peak[c], floor);
       TraceChange& t = s.points[static_cast<std::size_t>(p - 1)][c];
       for (const int io : ios) {
         const double d = std::abs((*fine[c])(io, p) - (*run[c])(io, p));
-        const double rel = peak > 0 ? d / peak : (d > 0 ? 1.0 : 0.0);
+        const double rel = scale > 0 ? d / scale : (d > 0 ? 1.0 : 0.0);
         if (t.io == 0 || rel > t.rel) t = {rel, io};
       }
     }
@@ -143,6 +214,28 @@ double write_accuracy_report(const Model& m, const std::vector<StageChange>& sta
             << '\n';
   });
   return worst_all;
+}
+
+void check_accuracy(const Model& m, Workspace& ws, const ResultTables& r,
+                    const std::optional<StaticChoices>& k, const std::optional<DynamicChoices>& d,
+                    int every, int threads, std::ostream& err, const std::filesystem::path& csv) {
+  const long long evaluations = ws.nevd;
+  std::vector<StageChange> stages;
+  if (d && d->iout != 1) {
+    const std::vector<int> ios = accuracy_frequencies(m.freqf.NOM, every);
+    if (auto s = dynamic_change(m, ws, r, *d, ios, threads))
+      stages.push_back(std::move(*s));
+    else
+      err << "rudav: accuracy: the wavenumber grid cannot be refined within its capacity of "
+             "9913 points; the dynamic terms are not checked\n";
+  }
+  if (k && k->iout != 1) stages.push_back(static_change(m, ws, r, *k));
+  ws.nevd = evaluations;  // the run's own count
+  if (stages.empty()) {
+    err << "rudav: accuracy: no stage was computed, nothing to check\n";
+    return;
+  }
+  write_accuracy_report(m, stages, err, csv);
 }
 
 }  // namespace rudav

@@ -4,13 +4,16 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/numbers.hpp"
+#include "records/answers.hpp"
 #include "records/model.hpp"
 #include "records/results.hpp"
+#include "records/workspace.hpp"
 
 namespace rudav {
 
@@ -45,8 +48,10 @@ std::unique_ptr<Model> refined_dynamic(const Model& m, double factor = 2.0);
 // nint1, nint2 doubled.
 std::unique_ptr<Model> refined_static(const Model& m);
 
-// Per trace, the largest |fine - run| relative to the peak |run| of the trace over all its
-// computed frequencies, over the frequency numbers ios; the tables are x, y, z.
+// Per trace, the largest |fine - run| over the frequency numbers ios relative to the peak |run|
+// of the trace over all its computed frequencies (at least a thousandth of the point's largest
+// trace peak, so that a trace that vanishes by symmetry is not judged by its rounding); the
+// tables are x, y, z.
 StageChange compare_traces(const Model& m, const std::array<const Mat1<cplx>*, 3>& run,
                            const std::array<const Mat1<cplx>*, 3>& fine,
                            const std::vector<int>& ios);
@@ -56,5 +61,15 @@ StageChange compare_traces(const Model& m, const std::array<const Mat1<cplx>*, 3
 // into `csv` (written whole). Returns the worst relative change of all stages.
 double write_accuracy_report(const Model& m, const std::vector<StageChange>& stages,
                              std::ostream& err, const std::filesystem::path& csv);
+
+// Recomputes the run's stages with refined settings and reports how much their spectra change:
+// the dynamic terms (when d is given) at the frequencies of accuracy_frequencies(NOM, every),
+// with the grid refined as far as its capacity allows, and the static terms (when k is given)
+// at every point. `r` holds the run's tables as written (the totals conjugated when isgn is 1);
+// ws serves as the first thread's workspace and keeps its evaluation count. The report goes to
+// `err` and to the table `csv`.
+void check_accuracy(const Model& m, Workspace& ws, const ResultTables& r,
+                    const std::optional<StaticChoices>& k, const std::optional<DynamicChoices>& d,
+                    int every, int threads, std::ostream& err, const std::filesystem::path& csv);
 
 }  // namespace rudav

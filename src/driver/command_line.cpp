@@ -104,6 +104,16 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
       ->check(CLI::Range(1, kMaxThreads))
       ->type_name("N");
   app.add_flag("--quiet", quiet, "no progress reports on standard error");
+  std::vector<int> every;
+  auto* acc = app.add_option("--check-accuracy", every,
+                             "after the run, recompute every K-th frequency (default: about 16 "
+                             "over the band, the highest always) with N1, N2 doubled and cfac "
+                             "raised by half, and the static terms with doubled range ends and "
+                             "panel counts; report the largest change per point and component "
+                             "on stderr and in accuracy.csv (costs about a quarter of the run)")
+                  ->expected(0, 1)
+                  ->check(CLI::PositiveNumber)
+                  ->type_name("[K]");
   app.add_flag("--legacy-spectra", legacy,
                "source spectra as the replaced program formed them, for comparisons");
   app.set_version_flag("--version", std::string("rudav ") + RUDAV_VERSION);
@@ -159,6 +169,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   o.progress = !quiet;
   o.rewrite = terminal_err && !terminal_out;
   o.legacy_spectra = legacy;
+  if (acc->count() > 0) o.check_accuracy = every.empty() ? 0 : every.front();
   return {o, 0};
 }
 

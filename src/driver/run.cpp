@@ -19,6 +19,7 @@
 #include "core/errors.hpp"
 #include "core/log.hpp"
 #include "core/progress.hpp"
+#include "driver/accuracy.hpp"
 #include "driver/description.hpp"
 #include "driver/dialogue.hpp"
 #include "dynamics/dynamic_terms.hpp"
@@ -182,7 +183,7 @@ void warn_answers(const Model& m, Log& log, std::ostream& err, bool statics,
 // completed by the dialogue on the way.
 void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws,
             ResultTables& r, int threads, Progress* progress, std::ostream& err,
-            const Answers& answers) {
+            const Answers& answers, std::optional<int> check_every) {
   banner(log);
   clrtab(r);
   const std::string infile = ask.input_file();
@@ -190,8 +191,11 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   tabulate_slip_function(m, log, keys);
   phsbrc(m, ws, log);  // the poles and branch points of every frequency
   const bool statics = !ask.skip_statics();
+  std::optional<StaticChoices> kept_k;
+  std::optional<DynamicChoices> kept_d;
   if (statics) {
     const StaticChoices k = ask.statics(m);
+    kept_k = k;
     const StageProgress sp(progress, "static terms", "points", m.obs.NOB, 1);
     hkqvws(m, ws, log, k, r, progress);  // adds the static spectra into gxs, gys, gzs
   }
@@ -201,6 +205,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     r.gz = r.gzs;
   } else {
     const DynamicChoices d = ask.dynamics(m);
+    kept_d = d;
     warn_answers(m, log, err, statics, d);
     const long n = d.iout == 1 ? 1 : m.freqf.NOM + 2 - m.freqf.nom1;
     const StageProgress sp(progress, "dynamic terms", "frequencies", n, std::min<long>(threads, n));
@@ -209,6 +214,10 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   }
   otdat(m, r, std::filesystem::path("quendal.dxyz"));
   write_description(m, answers, infile, "quendal.dxyz");
+  if (check_every) {  // the run's files are complete; the report goes beside them
+    log.flush();
+    check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err, "accuracy.csv");
+  }
   log.con("");
   log.con(Free(" Use \"pelvo\" for FFT"));
 }
@@ -243,7 +252,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto results = std::make_unique<ResultTables>();
     try {
       stages(log, ask, keys, *model, *ws, *results, threads, progress ? &*progress : nullptr, err,
-             answers);
+             answers, options.check_accuracy);
     } catch (const RunStop&) {
       log.flush();
       ensure_written(check);

@@ -330,4 +330,18 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
   if (dint) dint->close();
 }
 
+// Recomputes the totals of the frequency numbers ios only, as hkqvwd does for all of them.
+void hkqvwd_at(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, ResultTables& rt,
+               const std::vector<int>& ios, int threads) {
+  capacity_checks(m, log);
+  ws.otst.icomb = a.icomb;
+  ws.otst.iout = 0;
+  const int nth = std::min(threads, static_cast<int>(ios.size()));
+  if (nth > 1) {
+    parallel_frequencies(m, ws, log, a, rt, ios, nth, nullptr);
+    return;
+  }
+  for (const int io : ios) one_frequency(m, ws, log, a, nullptr, rt, io);
+}
+
 }  // namespace rudav

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "core/log.hpp"
 #include "core/progress.hpp"
@@ -24,5 +25,11 @@ namespace rudav {
 // frequency counts one step of progress (when given).
 void hkqvwd(const Model& model, Workspace& ws, Log& log, const DynamicChoices& a, ResultTables& rt,
             const std::filesystem::path& dir = {}, int threads = 1, Progress* progress = nullptr);
+
+// Recomputes the totals rt.gx, rt.gy, rt.gz of the frequency numbers ios only (ascending, no
+// integrand output), on `threads` threads, as hkqvwd computes them: for a check of the run
+// with refined settings.
+void hkqvwd_at(const Model& model, Workspace& ws, Log& log, const DynamicChoices& a,
+               ResultTables& rt, const std::vector<int>& ios, int threads = 1);
 
 }  // namespace rudav

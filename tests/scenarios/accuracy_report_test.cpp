@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "driver/accuracy.hpp"
+#include "driver/run.hpp"
+#include "input/deck.hpp"
 
 namespace rudav {
 namespace {
@@ -66,6 +68,49 @@ TEST(AccuracyReport, ComparesEachTraceWithItsOwnPeakAndWarnsAboveOnePercent) {
   std::ostringstream quiet;
   write_accuracy_report(*m, {named}, quiet, csv);
   EXPECT_EQ(quiet.str().find("warning"), std::string::npos);
+}
+
+namespace fs = std::filesystem;
+
+// The half-space example with the dynamic grid set to n1 and n2 intervals, run without and with
+// the report; returns the report run's standard error and expects the same result file.
+std::string example_report(int n1, int n2, const fs::path& dir) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path example = fs::path(RUDAV_FIXTURES) / ".." / "examples" / "halfspace";
+  for (const auto& e : fs::directory_iterator(example)) fs::copy(e.path(), dir);
+  std::string deck = testing::slurp(dir / "halfspace-in.csv");
+  const std::string grid = "omega/crmin\n200\n", tail = "omega/cfin\n400\n";
+  deck.replace(deck.find(grid), grid.size(), "omega/crmin\n" + std::to_string(n1) + "\n");
+  deck.replace(deck.find(tail), tail.size(), "omega/cfin\n" + std::to_string(n2) + "\n");
+  std::ofstream(dir / "halfspace-in.csv") << deck;
+  RunOptions o;
+  o.answers.infile = "halfspace-in.csv";
+  o.ask = false;
+  o.answers.nsgauss = 1;  // point sources: a cheap static stage
+  std::istringstream none;
+  std::ostringstream console, err;
+  EXPECT_EQ(run(none, console, dir, err, o), 0) << err.str();
+  const std::string plain = testing::slurp(dir / "quendal.dxyz");
+  o.check_accuracy = 0;
+  std::ostringstream console2, err2;
+  EXPECT_EQ(run(none, console2, dir, err2, o), 0) << err2.str();
+  EXPECT_EQ(testing::slurp(dir / "quendal.dxyz"), plain);  // the run's files are untouched
+  EXPECT_EQ(console2.str(), console.str());
+  EXPECT_TRUE(fs::exists(dir / "accuracy.csv"));
+  return err2.str();
+}
+
+TEST(AccuracyReport, ACoarseGridWarnsAndTheExampleGridDoesNot) {
+  const fs::path dir = fs::temp_directory_path() / "rudav_accuracy_example";
+  const std::string fine = example_report(200, 400, dir);
+  EXPECT_NE(fine.find("rudav: worst dynamic change: point"), std::string::npos) << fine;
+  EXPECT_NE(fine.find("rudav: worst static change: point"), std::string::npos) << fine;
+  EXPECT_EQ(fine.find("warning"), std::string::npos) << fine;
+  const std::string coarse = example_report(4, 8, dir);
+  EXPECT_NE(coarse.find("warning: the dynamic terms change by more than 1 %"), std::string::npos)
+      << coarse;
+  fs::remove_all(dir);
 }
 
 }  // namespace

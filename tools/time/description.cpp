@@ -58,9 +58,9 @@ std::string text(const json& j, const char* key, const std::string& file) {
 const json& member(const json& j, const char* key, const std::string& file, bool array) {
   const auto it = j.find(key);
   if (it == j.end() || (array ? !it->is_array() : !it->is_object()))
-    throw InputError(file, 0,
-                     std::string("expected ") + (array ? "an array" : "an object") + " for \"" +
-                         key + "\"");
+    throw InputError(
+        file, 0,
+        std::string("expected ") + (array ? "an array" : "an object") + " for \"" + key + "\"");
   return *it;
 }
 
@@ -77,7 +77,8 @@ json parse(const std::string& t, const std::string& file) {
     return json::parse(t);
   } catch (const json::parse_error& e) {
     const size_t at = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, t.size());
-    const int line = 1 + static_cast<int>(std::count(t.begin(), t.begin() + static_cast<long>(at), '\n'));
+    const int line =
+        1 + static_cast<int>(std::count(t.begin(), t.begin() + static_cast<long>(at), '\n'));
     throw InputError(file, line, "not a readable JSON description file");
   }
 }
@@ -92,8 +93,9 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
   if (!j.is_object() || j.value("format", "") != "rudav-description")
     throw InputError(file, 0, "not a rudav description file (\"format\": \"rudav-description\")");
   if (integer(j, "format_version", file) != 1)
-    throw InputError(file, 0, "format_version " + std::to_string(integer(j, "format_version", file)) +
-                                  " is not the version 1 this rudav-time reads");
+    throw InputError(file, 0,
+                     "format_version " + std::to_string(integer(j, "format_version", file)) +
+                         " is not the version 1 this rudav-time reads");
   const long long size = integer(j, "result_bytes", file);
   if (size != static_cast<long long>(bytes.size()))
     throw InputError(file, 0,
@@ -120,9 +122,9 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
   if (!header_match(r.omi, d.omi, 5e-8)) differs = "omi";
   if (static_cast<long long>(pts.size()) != d.NOB) differs = "the number of points (NOB)";
   if (!differs.empty())
-    throw InputError(file, 0,
-                     "does not match the header of the result file " + res + ": " + differs +
-                         " differs");
+    throw InputError(
+        file, 0,
+        "does not match the header of the result file " + res + ": " + differs + " differs");
   if (isgn != 0 && isgn != 1) throw InputError(file, 0, "isgn must be 0 or 1");
   r.isgn = static_cast<int>(isgn);
   if (!(r.dt > 0) || nt < 1 || nt > 1 << 30 ||
@@ -134,8 +136,9 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
   for (size_t i = 0; i < pts.size(); ++i) {
     const json& p = pts[i];
     if (!p.is_object() || integer(p, "number", file) != static_cast<long long>(i + 1))
-      throw InputError(file, 0, "point " + std::to_string(i + 1) + " must have \"number\": " +
-                                    std::to_string(i + 1));
+      throw InputError(
+          file, 0,
+          "point " + std::to_string(i + 1) + " must have \"number\": " + std::to_string(i + 1));
     const long long label = integer(p, "label", file);
     if (label < std::numeric_limits<int>::min() || label > std::numeric_limits<int>::max())
       throw InputError(file, 0, "the label of point " + std::to_string(i + 1) + " is too large");
@@ -192,7 +195,9 @@ RunInfo fromheader(const Dxyz& d, int isgn) {
 
 void chkinput(const RunInfo& in, const RunInfo& desc, const std::filesystem::path& input) {
   // The same grid, sign convention, sampling and points, to rounding.
-  auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b)); };
+  auto near = [](double a, double b) {
+    return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(b));
+  };
   bool same = near(in.dOM, desc.dOM) && near(in.omi, desc.omi) && in.isgn == desc.isgn &&
               in.stations.size() == desc.stations.size();
   for (size_t i = 0; same && i < in.stations.size(); ++i) {

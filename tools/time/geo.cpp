@@ -33,7 +33,8 @@ LatLon geographic(LatLon origin, double north, double east) {
   // The destination of a great circle leaving the origin at the point's azimuth.
   const double d = std::hypot(north, east) / kRadius, th = std::atan2(east, north);
   const double p1 = origin.lat * kDeg, l1 = origin.lon * kDeg;
-  const double p2 = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(th));
+  const double p2 =
+      std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(th));
   const double l2 = l1 + std::atan2(std::sin(th) * std::sin(d) * std::cos(p1),
                                     std::cos(d) - std::sin(p1) * std::sin(p2));
   LatLon r;

@@ -29,7 +29,7 @@ long long samples(const Dxyz& d, const Settings& s) {
   const double steps = 2.0 * std::numbers::pi / d.dOM / s.dt;
   if (!(steps < 1e15)) return 0;
   const double n = std::round(steps);
-  return n >= 1 && std::fabs(steps - n) <= 1e-6 ? static_cast<long long>(n) : 0;
+  return n >= 1 && std::fabs(steps - n) <= 1e-5 * n ? static_cast<long long>(n) : 0;
 }
 
 Rebuilder::Rebuilder(const Dxyz& d, const Settings& s)
@@ -149,7 +149,8 @@ std::vector<std::string> chkset(const Dxyz& d, const Settings& s) {
   std::vector<std::string> w;
   const long long n = samples(d, s);
   if (n / 2 < d.NOM) {
-    const double fn = n * d.dOM / (4.0 * std::numbers::pi), ftop = d.NOM * d.dOM / (2.0 * std::numbers::pi);
+    const double fn = n * d.dOM / (4.0 * std::numbers::pi),
+                 ftop = d.NOM * d.dOM / (2.0 * std::numbers::pi);
     char b[320];
     std::snprintf(b, sizeof b,
                   "the sampling's Nyquist frequency %g Hz lies below the top %g Hz of the computed "

@@ -26,7 +26,9 @@ struct Settings {
 };
 
 // The number of samples n of the traces over the record length T = 2*pi/dOM: T/dt for the
-// sampling dt asked (0 when T is not a whole number of dt to 1e-6 of a sample), 2*NOM without.
+// sampling dt asked, 2*NOM without. T/dt must be a whole number to 1e-5 of itself (the header's
+// rounded dOM leaves T uncertain by a few millionths), else 0; the traces are then sampled at
+// exactly T/n.
 long long samples(const Dxyz& d, const Settings& s);
 
 // Rebuilds time histories on n = samples(d, s) samples of dt = T/n over the record length

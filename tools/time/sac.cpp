@@ -101,10 +101,9 @@ void wrsac(const std::filesystem::path& path, const SacTrace& t, std::span<const
   putf(h.data(), kCmpaz, t.cmpaz);
   putf(h.data(), kCmpinc, t.cmpinc);
   for (int i = 0; i < 3; ++i) putf(h.data(), kUser0 + i, t.user[i]);
-  const std::pair<int, float> place[] = {{kStla, t.stla}, {kStlo, t.stlo}, {kStdp, t.stdp},
-                                         {kEvla, t.evla}, {kEvlo, t.evlo}, {kEvdp, t.evdp},
-                                         {kDist, t.dist}, {kAz, t.az},     {kBaz, t.baz},
-                                         {kGcarc, t.gcarc}};
+  const std::pair<int, float> place[] = {
+      {kStla, t.stla}, {kStlo, t.stlo}, {kStdp, t.stdp}, {kEvla, t.evla}, {kEvlo, t.evlo},
+      {kEvdp, t.evdp}, {kDist, t.dist}, {kAz, t.az},     {kBaz, t.baz},   {kGcarc, t.gcarc}};
   for (const auto& [word, v] : place) putf(h.data(), word, v);
   // Reference time: the time zero of the computation, put at 1970-001 00:00:00.000 so that
   // readers that need an absolute time accept the file; it is the origin time (o = 0).

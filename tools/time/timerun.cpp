@@ -1,6 +1,7 @@
 // The rudav-time program: arguments, output files, warnings and the plot.
 #include "timerun.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,12 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <string_view>
-
-#include <CLI/CLI.hpp>
 
 #include "core/errors.hpp"
 #include "description.hpp"
@@ -122,7 +121,8 @@ void define(CLI::App& app, Options& o) {
   app.add_option("--reduce", o.reduce,
                  "reduction velocity of the record section, m/s (time axis t - distance/V)")
       ->check(numcheck([](double x) { return x > 0; }, "needs a positive velocity"));
-  app.add_flag("--no-plot", [&o](std::int64_t) { o.plot = false; }, "no PNG pictures");
+  app.add_flag(
+      "--no-plot", [&o](std::int64_t) { o.plot = false; }, "no PNG pictures");
   app.add_option("--python", o.python,
                  "the Python interpreter with matplotlib (default /usr/bin/python3)");
 }
@@ -135,7 +135,8 @@ LatLon rdorigin(const std::string& s) {
       !(std::fabs(o.lat) <= 90) || !(std::fabs(o.lon) <= 360))
     throw InputError("--origin", 0,
                      "expected LAT,LON in degrees (latitude -90 to 90, longitude -360 to 360), "
-                     "found \"" + s + "\"");
+                     "found \"" +
+                         s + "\"");
   return o;
 }
 
@@ -267,7 +268,8 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   t.baz = static_cast<float>(b.baz);
   t.gcarc = static_cast<float>(b.dist / (6371000.0 * std::numbers::pi / 180.0));
   if (origin) {
-    const LatLon st = geographic(*origin, s.x, s.y), ev = geographic(*origin, info.hypo[0], info.hypo[1]);
+    const LatLon st = geographic(*origin, s.x, s.y),
+                 ev = geographic(*origin, info.hypo[0], info.hypo[1]);
     t.stla = static_cast<float>(st.lat);
     t.stlo = static_cast<float>(st.lon);
     t.evla = static_cast<float>(ev.lat);
@@ -369,16 +371,19 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
   set.dt = o.dt > 0 ? o.dt : info.dt;
   const long long n = samples(d, set);
   const double T = 2.0 * std::numbers::pi / d.dOM;
-  if (n < 2 || n > (1 << 24))
-    throw InputError("--dt", 0,
-                     "the record length T = " + std::to_string(T) +
-                         " s must be a whole number (2 to 16777216) of steps of " +
-                         std::to_string(set.dt) + " s");
+  if (n < 2 || n > (1 << 24)) {
+    char b[200];
+    std::snprintf(b, sizeof b,
+                  "the record length T = %.8g s must be a whole number (2 to 16777216) of "
+                  "steps of %.8g s",
+                  T, set.dt);
+    throw InputError("--dt", 0, b);
+  }
   for (const auto& w : chkset(d, set)) err << "rudav-time: warning: " << w << "\n";
   Rebuilder r(d, set);
   out << "rudav-time: " << d.NOB << " points, " << r.npts() << " samples of " << r.dt()
-      << " s (record " << T << " s), omi " << d.omi << " rad/s, isgn " << set.isgn
-      << " (from " << info.source << ")\n";
+      << " s (record " << T << " s), omi " << d.omi << " rad/s, isgn " << set.isgn << " (from "
+      << info.source << ")\n";
   out << "point, final displacement " << f.title[0] << ", " << f.title[1] << ", " << f.title[2]
       << " (m), peak velocity " << f.title[0] << ", " << f.title[1] << ", " << f.title[2]
       << " (m/s)\n";
@@ -399,8 +404,8 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
     const std::array<double, 3> peak = peaks(tr[1]);
     endwarn(err, p, f, tr, peak, r.wrap());
     char line[200];
-    std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p,
-                  tr[0][0].back(), tr[0][1].back(), tr[0][2].back(), peak[0], peak[1], peak[2]);
+    std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p, tr[0][0].back(),
+                  tr[0][1].back(), tr[0][2].back(), peak[0], peak[1], peak[2]);
     out << line;
     const SacTrace st = station(info, origin, p);
     wrpoint(o, f, r, st, p, tr, csvs);
@@ -434,7 +439,8 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     histories(o, o.components == "neu" ? kNeu : kXyz, info, d, out, err, csvs, names, dist);
     if (o.plot) {
       const fs::path png = o.outdir / ("time_histories_" + o.plotq + ".png");
-      const fs::path section = info.located ? o.outdir / ("time_section_" + o.plotq + ".png") : fs::path();
+      const fs::path section =
+          info.located ? o.outdir / ("time_section_" + o.plotq + ".png") : fs::path();
       if (plot(o, csvs, names, png, section, dist) != 0 || !fs::exists(png) ||
           (!section.empty() && !fs::exists(section))) {
         err << "rudav-time: the plot could not be made (python3 with matplotlib is needed; "

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the examples and the tests need, when they are missing
-# (run as root or through sudo): the compiler and CMake, GoogleTest, matplotlib for the
-# time-history pictures, and the SAC/miniSEED converters the SAC files are checked with.
+# (run as root or through sudo): the compiler and CMake, GoogleTest, CLI11 and nlohmann-json
+# (command lines and the description file), matplotlib for the time-history pictures, and the
+# SAC/miniSEED converters the SAC files are checked with.
 set -euo pipefail
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 /usr/bin/python3 -c 'import matplotlib' >/dev/null 2>&1 || need+=(python3-matplotlib)
 command -v sac2mseed >/dev/null 2>&1 || need+=(sac2mseed)
 command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)

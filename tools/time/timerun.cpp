@@ -84,47 +84,61 @@ void define(CLI::App& app, Options& o) {
       "Turns the spectra of a rudav result file into time histories: SAC files, CSV tables and "
       "plots of displacement, velocity and acceleration at every observation point.");
   app.set_version_flag("--version", std::string("rudav-time ") + RUDAV_VERSION);
-  app.add_option("result", o.file, "the result file of the run (default quendal.dxyz)");
+  app.add_option("result", o.file, "the result file of the run (default quendal.dxyz)")
+      ->type_name("FILE");
   app.add_option("--description", o.description,
-                 "the description file of the run (default: the result file's name with .json)");
+                 "the description file of the run (default: the result file's name with .json)")
+      ->type_name("FILE");
   app.add_flag("--no-description", o.no_description,
                "use no description file: take the result file's rounded dOM and omi (or those "
                "of --input); needs --isgn or --input");
   app.add_option("--input", o.input,
                  "the run's input data file: exact dOM and omi, isgn, dt, the points and the "
                  "hypocentre for a result file without description (checked against the "
-                 "description when there is one)");
+                 "description when there is one)")
+      ->type_name("FILE");
   app.add_option("--isgn", o.isgn,
                  "1: the file holds conjugated spectra (the input file asked for the sign "
                  "change), 0: it does not; must agree with the description")
+      ->type_name("N")
       ->check(CLI::IsMember({0, 1}));
   app.add_option("--dt", o.dt,
                  "sampling of the traces, s (default the run's dt); the record length nt*dt "
                  "must be a whole number of DT")
+      ->type_name("DT")
       ->check(numcheck([](double x) { return x > 0; }, "needs a positive time step"));
   app.add_option("--components", o.components,
                  "neu: north (x), east (y), up (default); xyz: the model's x, y, z down")
+      ->type_name("C")
       ->check(CLI::IsMember({"neu", "xyz"}));
   app.add_option("--origin", o.origin,
-                 "LAT,LON (degrees): the geographic position of the model's x = y = 0, for "
-                 "stla, stlo, evla, evlo of the SAC files");
+                 "(degrees): the geographic position of the model's x = y = 0, for "
+                 "stla, stlo, evla, evlo of the SAC files")
+      ->type_name("LAT,LON");
   app.add_option("--lowpass", o.set.fcut, "zero-phase Butterworth low-pass, corner FC in Hz")
+      ->type_name("FC")
       ->check(numcheck([](double x) { return x > 0; }, "needs a positive corner frequency"));
   app.add_option("--order", o.set.order, "order of the low-pass (default 4)")
+      ->type_name("N")
       ->check(numcheck([](double x) { return x >= 1 && x <= 20 && x == std::floor(x); },
                        "takes an integer from 1 to 20"));
   app.add_option("--shift", o.set.shift,
-                 "delay every trace by S seconds; its time axis starts at -S");
-  app.add_option("--out", o.outdir, "folder of the output files (default the current one)");
+                 "delay every trace by S seconds; its time axis starts at -S")
+      ->type_name("S");
+  app.add_option("--out", o.outdir, "folder of the output files (default the current one)")
+      ->type_name("DIR");
   app.add_option("--plot", o.plotq, "quantity of the plots: disp, vel or acc (default disp)")
+      ->type_name("Q")
       ->check(CLI::IsMember({"disp", "vel", "acc"}));
   app.add_option("--reduce", o.reduce,
                  "reduction velocity of the record section, m/s (time axis t - distance/V)")
+      ->type_name("V")
       ->check(numcheck([](double x) { return x > 0; }, "needs a positive velocity"));
   app.add_flag(
       "--no-plot", [&o](std::int64_t) { o.plot = false; }, "no PNG pictures");
   app.add_option("--python", o.python,
-                 "the Python interpreter with matplotlib (default /usr/bin/python3)");
+                 "the Python interpreter with matplotlib (default /usr/bin/python3)")
+      ->type_name("PATH");
 }
 
 // The geographic origin of --origin, "LAT,LON".

@@ -38,6 +38,7 @@ run_example() {
   echo "  check-Mirox.csv           echo of all input and derived values"
   echo "  quendal.dxyz              velocity spectra per observation point and frequency"
   echo "  time_histories_disp.png   displacement seismograms of every point"
+  echo "  time_section_disp.png     record section: the seismograms at their distances"
   echo "  p*_*.sac, p*_*.csv        seismograms per point (SAC files and CSV tables)"
   if [ -n "$modes" ]; then
     echo "  mdl_dat ... phsr1_dat     Love and Rayleigh phase velocities from rudav-modes"

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -33,6 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the command line asks for.
 struct Options {
   fs::path file = "quendal.dxyz";
   fs::path description;
@@ -124,7 +124,8 @@ void define(CLI::App& app, Options& o) {
                        "takes an integer from 1 to 20"));
   app.add_option("--shift", o.set.shift,
                  "delay every trace by S seconds; its time axis starts at -S")
-      ->type_name("S");
+      ->type_name("S")
+      ->check(numcheck([](double) { return true; }, "needs a number of seconds"));
   app.add_option("--out", o.outdir, "folder of the output files (default the current one)")
       ->type_name("DIR");
   app.add_option("--plot", o.plotq, "quantity of the plots: disp, vel or acc (default disp)")
@@ -373,8 +374,9 @@ int options(CLI::App& app, const std::vector<std::string>& args, std::ostream& o
   return -1;
 }
 
-// The time histories of every point: SAC files, CSV tables, summary lines and warnings.
-// Returns the station names and distances (km) for the plots.
+// The time histories of every point: SAC files, CSV tables, summary lines and warnings; the
+// CSV tables of the plotted quantity, the station names and distances (km) go to csvs, names
+// and dist for the plots.
 void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz& d,
                std::ostream& out, std::ostream& err, std::vector<fs::path>& csvs,
                std::vector<std::string>& names, std::vector<double>& dist) {

@@ -347,6 +347,33 @@ TEST(TimeCli, DtSetsTheSamplingAndKeepsTheSamplesWhereTheyCoincide) {
   EXPECT_LT(err, 2e-4 * g.amp);
 }
 
+TEST(TimeCli, FilesDoNotDependOnTheThreadCount) {
+  // The points dealt over one, two and three threads give the same bytes and the same text.
+  const fs::path dir = folder("threads");
+  const fs::path file = exfile(dir);
+  std::map<std::string, std::string> first;
+  std::string text;
+  for (const char* n : {"1", "2", "3"}) {
+    const Outcome r =
+        run({file.string(), "--out", (dir / n).string(), "--no-plot", "--threads", n});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const std::string said = r.out.substr(0, r.out.rfind("rudav-time: SAC files")) + r.err;
+    if (text.empty()) text = said;
+    EXPECT_EQ(said, text) << n << " threads";
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / n)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream b;
+      b << in.rdbuf();
+      const std::string name = e.path().filename().string();
+      if (!first.count(name)) first[name] = b.str();
+      EXPECT_EQ(b.str(), first[name]) << name << " on " << n << " threads";
+      ++files;
+    }
+    EXPECT_EQ(files, 36u);
+  }
+}
+
 TEST(TimeCli, PlotsArePngPictures) {
   // The per-point picture and the record section sorted by distance, with a reduction
   // velocity.

@@ -4,16 +4,21 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "core/errors.hpp"
 #include "description.hpp"
@@ -48,6 +53,7 @@ struct Options {
   bool plot = true;
   double reduce = 0;
   std::string python;
+  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 };
 
 const char* qname[3] = {"disp", "vel", "acc"};
@@ -137,6 +143,10 @@ void define(CLI::App& app, Options& o) {
       ->check(numcheck([](double x) { return x > 0; }, "needs a positive velocity"));
   app.add_flag(
       "--no-plot", [&o](std::int64_t) { o.plot = false; }, "no PNG pictures");
+  app.add_option("--threads", o.threads,
+                 "threads that rebuild and write the points (default: all cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024));
   app.add_option("--python", o.python,
                  "the Python interpreter with matplotlib (default /usr/bin/python3)")
       ->type_name("PATH");
@@ -293,10 +303,9 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   return t;
 }
 
-// Writes the SAC files and the CSV tables of point p; the CSV table of the plotted quantity
-// goes to csvs.
+// Writes the SAC files and the CSV tables of point p.
 void wrpoint(const Options& o, const Frame& f, const Rebuilder& r, const SacTrace& st, int p,
-             const std::vector<double> (&tr)[3][3], std::vector<fs::path>& csvs) {
+             const std::vector<double> (&tr)[3][3]) {
   for (int q = 0; q < 3; ++q) {
     for (int c = 0; c < 3; ++c) {
       SacTrace t = st;
@@ -309,9 +318,7 @@ void wrpoint(const Options& o, const Frame& f, const Rebuilder& r, const SacTrac
       t.cmpinc = f.cmpinc[c];
       wrsac(o.outdir / (pstem(p) + "_" + f.file[c] + "_" + qname[q] + ".sac"), t, tr[q][c]);
     }
-    const fs::path csv = o.outdir / (pstem(p) + "_" + qname[q] + ".csv");
-    wrcsv(csv, r, static_cast<Qty>(q), f, tr[q]);
-    if (qname[q] == o.plotq) csvs.push_back(csv);
+    wrcsv(o.outdir / (pstem(p) + "_" + qname[q] + ".csv"), r, static_cast<Qty>(q), f, tr[q]);
   }
 }
 
@@ -374,9 +381,49 @@ int options(CLI::App& app, const std::vector<std::string>& args, std::ostream& o
   return -1;
 }
 
-// The time histories of every point: SAC files, CSV tables, summary lines and warnings; the
+// What one point gives: its summary line, its warnings, its station name and distance (km),
+// or the error that stopped it.
+struct PointOut {
+  std::string line, warn, name;
+  double dist = 0;
+  std::exception_ptr fault;
+};
+
+// Rebuilds, checks and writes the traces of point p with the rebuilder r and the trace
+// buffers tr of the calling thread; the texts go to po.
+void onepoint(const Options& o, const Frame& f, const RunInfo& info,
+              const std::optional<LatLon>& origin, const Dxyz& d, Rebuilder& r, int p,
+              std::vector<double> (&tr)[3][3], PointOut& po) {
+  r.all(p, tr);
+  for (auto& q : tr) {
+    for (auto& c : q)
+      for (double v : c)
+        if (!std::isfinite(v))
+          throw InputError(o.file.string(), 0,
+                           "the time histories of point " + std::to_string(p) +
+                               " are not finite numbers (exp(omi*t) grows to exp(" +
+                               std::to_string(d.omi * 2.0 * std::numbers::pi / d.dOM) +
+                               ") over the record: omi is too large for its length)");
+    for (double& v : q[2]) v *= f.zsign;
+  }
+  const std::array<double, 3> peak = peaks(tr[1]);
+  std::ostringstream warn;
+  endwarn(warn, p, f, tr, peak, r.wrap());
+  po.warn = warn.str();
+  char line[200];
+  std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p, tr[0][0].back(),
+                tr[0][1].back(), tr[0][2].back(), peak[0], peak[1], peak[2]);
+  po.line = line;
+  const SacTrace st = station(info, origin, p);
+  wrpoint(o, f, r, st, p, tr);
+  po.name = st.kstnm;
+  po.dist = st.dist;
+}
+
+// The time histories of every point, dealt over --threads threads (each with its own
+// rebuilder), with the summary lines and warnings printed in the order of the points; the
 // CSV tables of the plotted quantity, the station names and distances (km) go to csvs, names
-// and dist for the plots.
+// and dist for the plots. The files do not depend on the number of threads.
 void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz& d,
                std::ostream& out, std::ostream& err, std::vector<fs::path>& csvs,
                std::vector<std::string>& names, std::vector<double>& dist) {
@@ -396,37 +443,56 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
     throw InputError("--dt", 0, b);
   }
   for (const auto& w : chkset(d, set)) err << "rudav-time: warning: " << w << "\n";
-  Rebuilder r(d, set);
-  out << "rudav-time: " << d.NOB << " points, " << r.npts() << " samples of " << r.dt()
+  Rebuilder first(d, set);
+  out << "rudav-time: " << d.NOB << " points, " << first.npts() << " samples of " << first.dt()
       << " s (record " << T << " s), omi " << d.omi << " rad/s, isgn " << set.isgn << " (from "
       << info.source << ")\n";
   out << "point, final displacement " << f.title[0] << ", " << f.title[1] << ", " << f.title[2]
       << " (m), peak velocity " << f.title[0] << ", " << f.title[1] << ", " << f.title[2]
       << " (m/s)\n";
-  std::vector<double> tr[3][3];
-  for (int p = 1; p <= d.NOB; ++p) {
-    r.all(p, tr);
-    for (auto& q : tr) {
-      for (auto& c : q)
-        for (double v : c)
-          if (!std::isfinite(v))
-            throw InputError(o.file.string(), 0,
-                             "the time histories of point " + std::to_string(p) +
-                                 " are not finite numbers (exp(omi*t) grows to exp(" +
-                                 std::to_string(d.omi * T) +
-                                 ") over the record: omi is too large for its length)");
-      for (double& v : q[2]) v *= f.zsign;
+  std::vector<PointOut> res(static_cast<size_t>(d.NOB));
+  std::atomic<int> next{1};
+  // Each thread takes the next point until none is left or one has failed.
+  auto work = [&](Rebuilder& r) {
+    std::vector<double> tr[3][3];
+    for (int p; (p = next++) <= d.NOB;) {
+      PointOut& po = res[static_cast<size_t>(p - 1)];
+      try {
+        onepoint(o, f, info, origin, d, r, p, tr, po);
+      } catch (...) {
+        po.fault = std::current_exception();
+        next = d.NOB + 1;
+      }
     }
-    const std::array<double, 3> peak = peaks(tr[1]);
-    endwarn(err, p, f, tr, peak, r.wrap());
-    char line[200];
-    std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p, tr[0][0].back(),
-                  tr[0][1].back(), tr[0][2].back(), peak[0], peak[1], peak[2]);
-    out << line;
-    const SacTrace st = station(info, origin, p);
-    wrpoint(o, f, r, st, p, tr, csvs);
-    names.push_back(st.kstnm);
-    dist.push_back(st.dist);
+  };
+  std::vector<std::exception_ptr> faults(static_cast<size_t>(std::max(o.threads - 1, 0)));
+  std::vector<std::thread> pool;
+  for (size_t t = 0; t < faults.size() && static_cast<int>(t) + 1 < d.NOB; ++t) {
+    try {
+      pool.emplace_back([&, t] {
+        try {
+          Rebuilder r(d, set);
+          work(r);
+        } catch (...) {
+          faults[t] = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // fewer threads: the points left go to those running
+    }
+  }
+  work(first);
+  for (auto& t : pool) t.join();
+  for (const auto& e : faults)
+    if (e) std::rethrow_exception(e);
+  for (int p = 1; p <= d.NOB; ++p) {
+    const PointOut& po = res[static_cast<size_t>(p - 1)];
+    if (po.fault) std::rethrow_exception(po.fault);
+    err << po.warn;
+    out << po.line;
+    csvs.push_back(o.outdir / (pstem(p) + "_" + o.plotq + ".csv"));
+    names.push_back(po.name);
+    dist.push_back(po.dist);
   }
   out << "rudav-time: SAC files pNNN_<" << f.file[0] << "|" << f.file[1] << "|" << f.file[2]
       << ">_<disp|vel|acc>.sac and CSV tables pNNN_<disp|vel|acc>.csv in " << o.outdir.string()

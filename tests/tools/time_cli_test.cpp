@@ -470,8 +470,7 @@ TEST(TimeCli, BadArgumentsAndFilesEndWithStatusOne) {
       {{"--frobnicate"}, "The following argument was not expected: --frobnicate"},
       {{(dir / "missing.dxyz").string()}, "cannot be opened"},
       {{(dir / "short.dxyz").string(), "--no-plot"}, "line 6: unexpected end of file"},
-      {{(dir / "omi25.dxyz").string(), "--no-plot", "--no-description", "--isgn", "0", "--out",
-        (dir / "out").string()},
+      {{(dir / "omi25.dxyz").string(), "--no-plot", "--no-description", "--isgn", "0"},
        "omi25.dxyz\": the time histories of point 1 are not finite numbers"},
       {{f, "--no-plot", "--no-description"}, "--no-description needs --isgn"},
       {{f, "--no-plot", "--no-description", "--isgn", "1", "--dt", "0.3"},
@@ -480,7 +479,9 @@ TEST(TimeCli, BadArgumentsAndFilesEndWithStatusOne) {
        "expected LAT,LON in degrees"},
   };
   for (const Bad& b : cases) {
-    const Outcome r = run(b.args);
+    std::vector<std::string> args = b.args;
+    args.insert(args.end(), {"--out", (dir / "out").string()});  // never the working folder
+    const Outcome r = run(args);
     EXPECT_EQ(r.rc, 1) << b.what;
     EXPECT_NE(r.err.find(b.what), std::string::npos) << r.err;
   }

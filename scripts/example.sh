@@ -40,6 +40,7 @@ run_example() {
   echo "  quendal.dxyz              velocity spectra per observation point and frequency"
   echo "  quendal.json              description of quendal.dxyz (exact sampling, points, answers)"
   echo "  time_histories_disp.png   displacement seismograms of every point"
+  echo "  time_section_disp.png     record section: the seismograms at their distances"
   echo "  p*_*.sac, p*_*.csv        seismograms per point (SAC files and CSV tables)"
   if [ -n "$modes" ]; then
     echo "  mdl_dat ... phsr1_dat     Love and Rayleigh phase velocities from rudav-modes"

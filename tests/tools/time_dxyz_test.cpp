@@ -48,6 +48,19 @@ TEST(TimeDxyz, MalformedFilesNameTheLine) {
       {std::string(kHeader) + "  0.10000E+01 0.2000xE+01" + ok.substr(25) + ok + ok, 6, "real"},
       {"   0.196350         2         2 0.1000000\n", 1, "nom1"},
       {"   0.196350         1         2 0.1000000\n       abc\n", 2, "integer"},
+      // Damaged files: cut inside the last line (61 columns would re-split into six fields
+      // of 10), a line cut amid the data, the header's NOM or NOB one below the data, a NOM
+      // that would allocate gigabytes or overflow, and a value that is not a number.
+      {std::string(kHeader) + ok + ok + ok.substr(0, 61), 8, "the file is cut"},
+      {std::string(kHeader) + ok + ok.substr(0, 61) + "\n" + ok, 7, "six fields"},
+      {"   0.196350         1         1 0.1000000\n          1\n\n\n\n" + ok + ok + ok, 8,
+       "goes on after the NOB*(NOM+1) = 2 lines"},
+      {std::string(kHeader) + ok + ok + ok + ok + ok + ok, 9, "goes on after"},
+      {"   0.196350         1  40000000 0.1000000\n          1\n\n\n\n" + ok + ok + ok, 9,
+       "after 3 of the NOB*(NOM+1) = 40000001 lines"},
+      {"   0.196350         12147483647 0.1000000\n          1\n\n\n\n" + ok + ok + ok, 9,
+       "after 3 of the NOB*(NOM+1) = 2147483648 lines"},
+      {std::string(kHeader) + ok + "  0.10000E+01         NaN" + ok.substr(25) + ok, 7, "finite"},
   };
   for (const Bad& b : cases) {
     std::istringstream in(b.text);

@@ -144,10 +144,10 @@ TEST_P(TimeExample, FinalDisplacementsAreTheStaticOffsets) {
       "cd '" + dir.string() + "' && '" + rudav.string() + "' < static.txt > console.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ostringstream out, err;
-  const int rc =
-      timerun({(dir / "quendal.dxyz").string(), "--input", (dir / "halfspace-in.csv").string(),
-               "--out", (dir / "time").string(), "--no-plot", "--lowpass", "1", "--shift", "5"},
-              out, err);
+  const int rc = timerun({(dir / "quendal.dxyz").string(), "--input",
+                          (dir / "halfspace-in.csv").string(), "--out", (dir / "time").string(),
+                          "--no-plot", "--lowpass", "1", "--shift", "5", "--components", "xyz"},
+                         out, err);
   ASSERT_EQ(rc, 0) << err.str();
   EXPECT_EQ(err.str(), "");  // settled and decayed: no warning
   const double pts[3][2] = {{1500, 2000}, {1500, -4000}, {6000, 3000}};

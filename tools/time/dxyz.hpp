@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/numbers.hpp"
@@ -31,11 +32,18 @@ struct Dxyz {
 };
 
 // Reads a result file. The spectra lines may use any field width (the program writes 12
-// columns, "(1X,6E12.5)"); a field of asterisks, a missing line or unreadable text throws
-// InputError naming the file and the line. nom1 must be 1: the time histories need the
-// spectrum from zero frequency on.
-Dxyz rddxyz(const std::filesystem::path& path);
+// columns, "(1X,6E12.5)"), the same on every line. Before anything is allocated, the number of
+// lines is checked against the header's NOB*(NOM+1), so a cut file or a header that does not
+// match the data is refused; so is a line that is cut or lacks a field, a field of asterisks,
+// a value that is not a finite number or unreadable text: InputError names the file and the
+// line. nom1 must be 1: the time histories need the spectrum from zero frequency on.
+Dxyz rddxyz(std::string_view text, const std::string& name);
 Dxyz rddxyz(std::istream& in, const std::string& name);
+Dxyz rddxyz(const std::filesystem::path& path);
+
+// The bytes of a whole file; a missing file or a folder is an InputError naming the file and
+// `what` it should be ("result file").
+std::string slurp(const std::filesystem::path& path, const std::string& what);
 
 // Writes a result file in the program's layout, the spectra as Ew.d fields with d digits
 // (d = 5 gives the program's own "(1X,6E12.5)"; more digits for exact round trips).

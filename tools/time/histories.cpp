@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace rudav::timeh {
@@ -22,13 +23,23 @@ cplx bwzero(cplx om, double omc, int order) {
 
 }  // namespace
 
+long long samples(const Dxyz& d, const Settings& s) {
+  // The record length in steps of dt, when it is a whole number of them.
+  if (!(s.dt > 0)) return 2LL * d.NOM;
+  const double steps = 2.0 * std::numbers::pi / d.dOM / s.dt;
+  if (!(steps < 1e15)) return 0;
+  const double n = std::round(steps);
+  return n >= 1 && std::fabs(steps - n) <= 1e-5 * n ? static_cast<long long>(n) : 0;
+}
+
 Rebuilder::Rebuilder(const Dxyz& d, const Settings& s)
     : d_(d),
       set_(s),
-      n_(2 * d.NOM),
-      dt_(2.0 * std::numbers::pi / (2.0 * d.NOM * d.dOM)),
+      n_(static_cast<int>(samples(d, s))),
+      kmax_(std::min(d.NOM, n_ / 2)),
+      dt_(2.0 * std::numbers::pi / (n_ * d.dOM)),
       wrap_(std::exp(-d.omi * 2.0 * std::numbers::pi / d.dOM)),
-      fft_(2 * d.NOM) {
+      fft_(n_) {
   // Precomputes the filter and delay factors of every frequency.
   filt_.resize(static_cast<size_t>(d.NOM + 1));
   for (int k = 0; k <= d.NOM; ++k) {
@@ -55,7 +66,7 @@ cplx Rebuilder::qspec(int p, int c, Qty q, int k) const {
   }
   s *= filt_[static_cast<size_t>(k)];
   // The Nyquist term of a real series is real (its imaginary part would not reach the trace).
-  return k == d_.NOM ? cplx{s.real(), 0.0} : s;
+  return 2 * k == n_ ? cplx{s.real(), 0.0} : s;
 }
 
 void Rebuilder::finish(Qty q, int part, std::vector<double>& out) const {
@@ -77,11 +88,11 @@ void Rebuilder::pair(int p, int c1, Qty q1, int c2, Qty q2, std::vector<double>&
   // Two real traces in one transform: X = A + i*B with both Hermitian-filled, so the output's
   // real part is trace A and its imaginary part trace B.
   const cplx i{0.0, 1.0};
-  const int nom = d_.NOM;
-  for (int k = 0; k <= nom; ++k) {
+  std::fill(work_.begin(), work_.end(), cplx{});
+  for (int k = 0; k <= kmax_; ++k) {
     const cplx a = qspec(p, c1, q1, k), b = qspec(p, c2, q2, k);
     work_[static_cast<size_t>(k)] = a + i * b;
-    if (k > 0 && k < nom) work_[static_cast<size_t>(n_ - k)] = std::conj(a) + i * std::conj(b);
+    if (k > 0 && 2 * k < n_) work_[static_cast<size_t>(n_ - k)] = std::conj(a) + i * std::conj(b);
   }
   fft_.transform(work_, -1);
   finish(q1, 0, o1);
@@ -90,9 +101,9 @@ void Rebuilder::pair(int p, int c1, Qty q1, int c2, Qty q2, std::vector<double>&
 
 void Rebuilder::trace(int p, int c, Qty q, std::vector<double>& out) {
   // Spectrum of the quantity, Hermitian fill, inverse transform, undamping, offset removal.
-  const int nom = d_.NOM;
-  for (int k = 0; k <= nom; ++k) work_[static_cast<size_t>(k)] = qspec(p, c, q, k);
-  for (int k = 1; k < nom; ++k)
+  std::fill(work_.begin(), work_.end(), cplx{});
+  for (int k = 0; k <= kmax_; ++k) work_[static_cast<size_t>(k)] = qspec(p, c, q, k);
+  for (int k = 1; k <= kmax_ && 2 * k < n_; ++k)
     work_[static_cast<size_t>(n_ - k)] = std::conj(work_[static_cast<size_t>(k)]);
   fft_.transform(work_, -1);
   finish(q, 0, out);
@@ -133,8 +144,21 @@ double endspread(const std::vector<double>& d, double peak) {
 }
 
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s) {
-  // Checks the damping against the filter's poles and for a usable displacement.
+  // Checks the damping against the filter's poles, for a usable displacement and for a
+  // sampling that holds the computed band.
   std::vector<std::string> w;
+  const long long n = samples(d, s);
+  if (n / 2 < d.NOM) {
+    const double fn = n * d.dOM / (4.0 * std::numbers::pi),
+                 ftop = d.NOM * d.dOM / (2.0 * std::numbers::pi);
+    char b[320];
+    std::snprintf(b, sizeof b,
+                  "the sampling's Nyquist frequency %g Hz lies below the top %g Hz of the computed "
+                  "spectra: those above it are left out (the traces ring unless --lowpass "
+                  "tames them below %g Hz)",
+                  fn, ftop, fn);
+    w.push_back(b);
+  }
   if (d.omi <= 0)
     w.push_back(
         "omi is not positive: the displacement's zero-frequency term is set to zero, "

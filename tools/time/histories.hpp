@@ -15,18 +15,28 @@ enum class Qty { disp = 0, vel = 1, acc = 2 };
 // What the user chose. isgn = 1: the file holds conjugated spectra (the input file asked for
 // the sign change). fcut > 0: zero-phase Butterworth low-pass of that corner (Hz) and order.
 // shift: every trace is delayed by this many seconds and its time axis starts at -shift, so
-// that times stay those of the source.
+// that times stay those of the source. dt > 0: the sampling of the traces, which must divide
+// the record length T = 2*pi/dOM (see samples); 0: 2*NOM samples over the record.
 struct Settings {
   int isgn = 0;
   double fcut = 0;
   int order = 4;
   double shift = 0;
+  double dt = 0;
 };
 
-// Rebuilds time histories on the grid dt = 2*pi/(2*NOM*dOM), 2*NOM samples over the record
-// length T = 2*pi/dOM. The spectrum at om = w + i*omi is that of the damped signal
-// s(t)*exp(-omi*t); negative frequencies are filled by Hermitian symmetry, the inverse
-// transform gives the damped signal, and exp(+omi*t) undoes the damping.
+// The number of samples n of the traces over the record length T = 2*pi/dOM: T/dt for the
+// sampling dt asked, 2*NOM without. T/dt must be a whole number to 1e-5 of itself (the header's
+// rounded dOM leaves T uncertain by a few millionths), else 0; the traces are then sampled at
+// exactly T/n.
+long long samples(const Dxyz& d, const Settings& s);
+
+// Rebuilds time histories on n = samples(d, s) samples of dt = T/n over the record length
+// T = 2*pi/dOM. The spectrum at om = w + i*omi is that of the damped signal s(t)*exp(-omi*t);
+// above the computed band (NOM*dOM) the spectra are zero, up to the sampling's Nyquist
+// frequency (frequencies of the band above it are left out); negative frequencies are filled
+// by Hermitian symmetry, the inverse transform gives the damped signal, and exp(+omi*t)
+// undoes the damping.
 class Rebuilder {
  public:
   Rebuilder(const Dxyz& d, const Settings& s);
@@ -54,6 +64,7 @@ class Rebuilder {
   const Dxyz& d_;
   Settings set_;
   int n_;
+  int kmax_;  // the last frequency number - 1 that the sampling holds, min(NOM, n/2)
   double dt_;
   double wrap_;
   Fft fft_;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Plots the time histories of rudav-time: one column per component, one stacked trace per point."""
+"""Plots the time histories of rudav-time: one column per component, one stacked trace per
+point, and, given the points' distances, a record section sorted by distance."""
 import argparse
 import os
 import sys
@@ -11,20 +12,32 @@ import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--png", required=True)
-    ap.add_argument("--quantity", default="displacement")
-    ap.add_argument("--unit", default="m")
-    ap.add_argument("csv", nargs="+")
-    a = ap.parse_args()
+def save(fig, png):
+    """Writes the picture whole: to a temporary name in the same folder, then renamed."""
+    tmp = "%s.part-%d.png" % (png, os.getpid())
+    try:
+        fig.savefig(tmp, dpi=110)
+        os.replace(tmp, png)
+    finally:
+        if os.path.exists(tmp):
+            os.remove(tmp)
+    plt.close(fig)
 
-    tables = [np.loadtxt(f, delimiter=",", skiprows=1, ndmin=2) for f in a.csv]
-    names = [os.path.basename(f).split("_")[0].upper() for f in a.csv]
+
+def components(csv):
+    """The component titles of a CSV table's header: 'north (m)' gives 'north'."""
+    with open(csv) as f:
+        head = f.readline().strip().split(",")
+    return [h.rsplit(" (", 1)[0] for h in head[1:4]]
+
+
+def per_point(a, tables, names, comps):
+    """One column per component, the points stacked in their order, each scaled to the
+    largest peak of its column."""
     npt = len(tables)
     fig, axes = plt.subplots(1, 3, sharex=True, sharey=False,
                              figsize=(13, 1.6 + 0.9 * min(npt, 40)), squeeze=False)
-    for c, comp in enumerate(["X", "Y", "Z (down)"]):
+    for c, comp in enumerate(comps):
         ax = axes[0][c]
         peak = max(np.max(np.abs(t[:, c + 1])) for t in tables) or 1.0
         labels = []
@@ -44,7 +57,54 @@ def main():
         ax.grid(axis="x", lw=0.3)
     fig.suptitle("rudav-time: %s, %d points" % (a.quantity, npt))
     fig.tight_layout()
-    fig.savefig(a.png, dpi=110)
+    save(fig, a.png)
+
+
+def section(a, tables, names, comps, dist):
+    """A record section: each trace drawn at its epicentral distance against the (reduced)
+    time, scaled to the largest peak of its component and to the mean distance spacing."""
+    order = np.argsort(dist, kind="stable")
+    d = np.asarray(dist)[order]
+    span = d[-1] - d[0]
+    gap = span / max(len(d) - 1, 1) if span > 0 else 1.0
+    fig, axes = plt.subplots(1, 3, sharex=True, sharey=True, figsize=(13, 7), squeeze=False)
+    for c, comp in enumerate(comps):
+        ax = axes[0][c]
+        peak = max(np.max(np.abs(t[:, c + 1])) for t in tables) or 1.0
+        for i in order:
+            t = tables[i]
+            time = t[:, 0] - (dist[i] * 1000.0 / a.reduce if a.reduce > 0 else 0.0)
+            ax.plot(time, dist[i] + 0.8 * gap * t[:, c + 1] / peak, lw=0.8, color="k")
+            ax.text(time[-1], dist[i], " " + names[i], fontsize=6, va="center")
+        ax.set_title("%s %s, %.3g %s = %.3g km" % (comp, a.quantity, peak, a.unit, 0.8 * gap),
+                     fontsize=9)
+        ax.set_xlabel("time - distance / %g m/s (s)" % a.reduce if a.reduce > 0 else "time (s)")
+        ax.grid(lw=0.3)
+    axes[0][0].set_ylabel("epicentral distance (km)")
+    fig.suptitle("rudav-time: record section of %s, %d points" % (a.quantity, len(tables)))
+    fig.tight_layout()
+    save(fig, a.section)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--png", required=True)
+    ap.add_argument("--quantity", default="displacement")
+    ap.add_argument("--unit", default="m")
+    ap.add_argument("--names", default="", help="station names, comma-separated")
+    ap.add_argument("--section", help="PNG of the record section")
+    ap.add_argument("--distances", default="", help="epicentral distances (km), comma-separated")
+    ap.add_argument("--reduce", type=float, default=0.0, help="reduction velocity (m/s)")
+    ap.add_argument("csv", nargs="+")
+    a = ap.parse_args()
+
+    tables = [np.loadtxt(f, delimiter=",", skiprows=1, ndmin=2) for f in a.csv]
+    names = a.names.split(",") if a.names else [
+        os.path.basename(f).split("_")[0].upper() for f in a.csv]
+    comps = components(a.csv[0])
+    per_point(a, tables, names, comps)
+    if a.section:
+        section(a, tables, names, comps, [float(x) for x in a.distances.split(",")])
     return 0
 
 

@@ -6,9 +6,11 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <stdexcept>
+#include <ostream>
+#include <utility>
 #include <vector>
+
+#include "io/whole_file.hpp"
 
 namespace rudav::timeh {
 
@@ -22,7 +24,17 @@ enum : int {
   kB = 5,
   kE = 6,
   kO = 7,
+  kStla = 31,
+  kStlo = 32,
+  kStdp = 34,
+  kEvla = 35,
+  kEvlo = 36,
+  kEvdp = 38,
   kUser0 = 40,
+  kDist = 50,
+  kAz = 51,
+  kBaz = 52,
+  kGcarc = 53,
   kDepmen = 56,
   kCmpaz = 57,
   kCmpinc = 58,
@@ -89,6 +101,10 @@ void wrsac(const std::filesystem::path& path, const SacTrace& t, std::span<const
   putf(h.data(), kCmpaz, t.cmpaz);
   putf(h.data(), kCmpinc, t.cmpinc);
   for (int i = 0; i < 3; ++i) putf(h.data(), kUser0 + i, t.user[i]);
+  const std::pair<int, float> place[] = {
+      {kStla, t.stla}, {kStlo, t.stlo}, {kStdp, t.stdp}, {kEvla, t.evla}, {kEvlo, t.evlo},
+      {kEvdp, t.evdp}, {kDist, t.dist}, {kAz, t.az},     {kBaz, t.baz},   {kGcarc, t.gcarc}};
+  for (const auto& [word, v] : place) putf(h.data(), word, v);
   // Reference time: the time zero of the computation, put at 1970-001 00:00:00.000 so that
   // readers that need an absolute time accept the file; it is the origin time (o = 0).
   for (int w = kNzyear; w <= kNzyear + 5; ++w) puti(h.data(), w, 0);
@@ -113,11 +129,11 @@ void wrsac(const std::filesystem::path& path, const SacTrace& t, std::span<const
   for (int i = 0; i < n; ++i)
     put32(data.data() + 4 * i,
           std::bit_cast<std::uint32_t>(static_cast<float>(y[static_cast<size_t>(i)])));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write the SAC file " + path.string());
+  io::write_whole_file(path, "SAC file", [&](std::ostream& out) {
+    out.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+  });
 }
 
 }  // namespace rudav::timeh

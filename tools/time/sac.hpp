@@ -20,13 +20,17 @@ struct SacTrace {
   std::string kstnm, kcmpnm, kuser0, kevnm;
   float cmpaz = kSacUndef, cmpinc = kSacUndef;
   float user[3] = {kSacUndef, kSacUndef, kSacUndef};
+  float stla = kSacUndef, stlo = kSacUndef, stdp = kSacUndef;  // degrees, degrees, m
+  float evla = kSacUndef, evlo = kSacUndef, evdp = kSacUndef;  // degrees, degrees, km
+  float dist = kSacUndef, az = kSacUndef, baz = kSacUndef, gcarc = kSacUndef;  // km, degrees
 };
 
-// Writes one SAC file: the 632-byte header (delta, depmin, depmax, b, e, o = 0, depmen, cmpaz,
-// cmpinc, user0-2, reference time 1970-001 00:00:00.000 standing for time zero, npts,
-// nvhdr = 6, iftype = 1 (time series), idep, iztype = 11 (origin time), leven = 1, kstnm,
-// kevnm, kuser0, kcmpnm) and the samples as 32-bit floats. Throws
-// std::runtime_error when the file cannot be written.
+// Writes one SAC file whole (through io::write_whole_file): the 632-byte header (delta,
+// depmin, depmax, b, e, o = 0, depmen, cmpaz, cmpinc, user0-2, stla, stlo, stdp, evla, evlo,
+// evdp, dist, az, baz, gcarc, reference time 1970-001 00:00:00.000 standing for time zero,
+// npts, nvhdr = 6, iftype = 1 (time series), idep, iztype = 11 (origin time), leven = 1,
+// lcalda = 0 (dist, az, baz, gcarc are kept as written), kstnm, kevnm, kuser0, kcmpnm) and the
+// samples as 32-bit floats. Throws InputError naming the file when it cannot be written.
 void wrsac(const std::filesystem::path& path, const SacTrace& t, std::span<const double> y);
 
 }  // namespace rudav::timeh

@@ -1,25 +1,30 @@
 // The rudav-time program: arguments, output files, warnings and the plot.
 #include "timerun.hpp"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <memory>
+#include <functional>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "core/errors.hpp"
-#include "core/log.hpp"
+#include "description.hpp"
+#include "geo.hpp"
 #include "histories.hpp"
-#include "input/indat.hpp"
-#include "io/record_reader.hpp"
-#include "records/model.hpp"
+#include "io/whole_file.hpp"
 #include "sac.hpp"
 
 #ifndef RUDAV_TIME_PLOT_SCRIPT
@@ -32,130 +37,165 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: rudav-time [options] [result file (default quendal.dxyz)]\n"
-    "  --input FILE     input data file of the run: point coordinates (SAC user0-2), isgn,\n"
-    "                   and the exact dOM and omi (the result file rounds them)\n"
-    "  --isgn N         1: the file holds conjugated spectra (input file asked for the sign\n"
-    "                   change); 0: the program's own convention (default, or the input's)\n"
-    "  --lowpass FC     zero-phase Butterworth low-pass, corner FC in Hz\n"
-    "  --order N        order of the low-pass (default 4)\n"
-    "  --shift S        delay every trace by S seconds; its time axis starts at -S\n"
-    "  --out DIR        folder of the output files (default the current one)\n"
-    "  --plot Q         quantity of the plot: disp, vel or acc (default disp)\n"
-    "  --no-plot        no PNG\n"
-    "  --python PATH    the Python interpreter with matplotlib (default /usr/bin/python3)\n";
-
+// What the command line asks for.
 struct Options {
   fs::path file = "quendal.dxyz";
+  fs::path description;
+  bool no_description = false;
   fs::path input;
   fs::path outdir = ".";
-  bool isgn_given = false;
+  int isgn = -1;  // -1: not given
+  double dt = 0;  // 0: the run's own sampling
+  std::string components = "neu";
+  std::string origin;
   Settings set;
-  Qty plotq = Qty::disp;
+  std::string plotq = "disp";
   bool plot = true;
+  double reduce = 0;
   std::string python;
+  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 };
 
 const char* qname[3] = {"disp", "vel", "acc"};
 const char* qlong[3] = {"displacement", "velocity", "acceleration"};
 const char* qunit[3] = {"m", "m/s", "m/s**2"};
-const char* cname[3] = {"x", "y", "z"};
-const char* cupper[3] = {"X", "Y", "Z"};
 
-// Parses a number argument; false when the text is not entirely a number.
-bool number(const std::string& s, double& v) {
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return !s.empty() && end == s.c_str() + s.size() && std::isfinite(v);
-}
-
-// Reads the options; returns an error text, empty when all is well.
-std::string parse(const std::vector<std::string>& a, Options& o, bool& help) {
-  for (size_t i = 0; i < a.size(); ++i) {
-    const std::string& k = a[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= a.size()) return false;
-      v = a[++i];
-      return true;
-    };
-    std::string v;
-    double x = 0;
-    if (k == "-h" || k == "--help") {
-      help = true;
-    } else if (k == "--no-plot") {
-      o.plot = false;
-    } else if (k == "--input" || k == "--out" || k == "--python" || k == "--plot") {
-      if (!value(v)) return k + " needs a value";
-      if (k == "--input") o.input = v;
-      if (k == "--out") o.outdir = v;
-      if (k == "--python") o.python = v;
-      if (k == "--plot") {
-        const auto* q = std::find(qname, qname + 3, v);
-        if (q == qname + 3) return "--plot takes disp, vel or acc";
-        o.plotq = static_cast<Qty>(q - qname);
-      }
-    } else if (k == "--isgn" || k == "--lowpass" || k == "--order" || k == "--shift") {
-      if (!value(v) || !number(v, x)) return k + " needs a number";
-      if (k == "--isgn") {
-        o.set.isgn = static_cast<int>(x);
-        o.isgn_given = true;
-      }
-      if (k == "--lowpass") {
-        if (!(x > 0)) return "--lowpass needs a positive corner frequency";
-        o.set.fcut = x;
-      }
-      if (k == "--order") {
-        if (x < 1 || x > 20 || x != std::floor(x)) return "--order takes an integer from 1 to 20";
-        o.set.order = static_cast<int>(x);
-      }
-      if (k == "--shift") o.set.shift = x;
-    } else if (!k.empty() && k[0] == '-') {
-      return "unknown option " + k;
-    } else {
-      o.file = k;
-    }
-  }
-  return {};
-}
-
-// The observation points of the input data file, read with the program's own reader.
-struct Points {
-  std::vector<double> x, y, z;
+// How the three components are written: seismological north, east, up, or the model's x, y
+// and z down.
+struct Frame {
+  const char* file[3];   // in the file names
+  const char* kcmp[3];   // SAC kcmpnm
+  const char* title[3];  // CSV headers and messages
+  float cmpinc[3];
+  double zsign;  // the model's z times zsign is the third component
 };
+const Frame kNeu = {{"n", "e", "u"}, {"N", "E", "Z"}, {"north", "east", "up"}, {90, 90, 0}, -1.0};
+const Frame kXyz = {{"x", "y", "z"}, {"X", "Y", "Z"}, {"x", "y", "z down"}, {90, 90, 180}, 1.0};
 
-// Reads the input data file; takes its exact dOM and omi and its isgn (unless given) when it
-// matches the result file. Returns the points (empty when they cannot be used).
-Points rdpoints(Options& o, Dxyz& d, std::ostream& err) {
-  auto m = std::make_unique<Model>();
-  std::ifstream file(o.input);
-  if (!file) throw InputError(o.input.string(), 0, "the input data file cannot be opened");
-  std::ostringstream sink1, sink2;
-  Log quiet(sink1, sink2);
-  io::RecordReader rd(file, o.input.string());
-  try {
-    indat_records(*m, quiet, rd);
-  } catch (const RunStop&) {
-    throw InputError(o.input.string(), 0, "the input data file exceeds a capacity of the program");
+// A check for a number option: `ok` says whether the value is acceptable, `what` what it
+// must be.
+template <class Ok>
+std::function<std::string(const std::string&)> numcheck(Ok ok, const char* what) {
+  return [ok, what](const std::string& v) {
+    char* end = nullptr;
+    const double x = std::strtod(v.c_str(), &end);
+    const bool num = !v.empty() && end == v.c_str() + v.size() && std::isfinite(x);
+    return num && ok(x) ? std::string() : std::string(what);
+  };
+}
+
+// Defines the command line of the program on `app`, filling `o`.
+void define(CLI::App& app, Options& o) {
+  app.description(
+      "Turns the spectra of a rudav result file into time histories: SAC files, CSV tables and "
+      "plots of displacement, velocity and acceleration at every observation point.");
+  app.set_version_flag("--version", std::string("rudav-time ") + RUDAV_VERSION);
+  app.add_option("result", o.file, "the result file of the run (default quendal.dxyz)")
+      ->type_name("FILE");
+  app.add_option("--description", o.description,
+                 "the description file of the run (default: the result file's name with .json)")
+      ->type_name("FILE");
+  app.add_flag("--no-description", o.no_description,
+               "use no description file: take the result file's rounded dOM and omi (or those "
+               "of --input); needs --isgn or --input");
+  app.add_option("--input", o.input,
+                 "the run's input data file: exact dOM and omi, isgn, dt, the points and the "
+                 "hypocentre for a result file without description (checked against the "
+                 "description when there is one)")
+      ->type_name("FILE");
+  app.add_option("--isgn", o.isgn,
+                 "1: the file holds conjugated spectra (the input file asked for the sign "
+                 "change), 0: it does not; must agree with the description")
+      ->type_name("N")
+      ->check(CLI::IsMember({0, 1}));
+  app.add_option("--dt", o.dt,
+                 "sampling of the traces, s (default the run's dt); the record length nt*dt "
+                 "must be a whole number of DT")
+      ->type_name("DT")
+      ->check(numcheck([](double x) { return x > 0; }, "needs a positive time step"));
+  app.add_option("--components", o.components,
+                 "neu: north (x), east (y), up (default); xyz: the model's x, y, z down")
+      ->type_name("C")
+      ->check(CLI::IsMember({"neu", "xyz"}));
+  app.add_option("--origin", o.origin,
+                 "(degrees): the geographic position of the model's x = y = 0, for "
+                 "stla, stlo, evla, evlo of the SAC files")
+      ->type_name("LAT,LON");
+  app.add_option("--lowpass", o.set.fcut, "zero-phase Butterworth low-pass, corner FC in Hz")
+      ->type_name("FC")
+      ->check(numcheck([](double x) { return x > 0; }, "needs a positive corner frequency"));
+  app.add_option("--order", o.set.order, "order of the low-pass (default 4)")
+      ->type_name("N")
+      ->check(numcheck([](double x) { return x >= 1 && x <= 20 && x == std::floor(x); },
+                       "takes an integer from 1 to 20"));
+  app.add_option("--shift", o.set.shift,
+                 "delay every trace by S seconds; its time axis starts at -S")
+      ->type_name("S")
+      ->check(numcheck([](double) { return true; }, "needs a number of seconds"));
+  app.add_option("--out", o.outdir, "folder of the output files (default the current one)")
+      ->type_name("DIR");
+  app.add_option("--plot", o.plotq, "quantity of the plots: disp, vel or acc (default disp)")
+      ->type_name("Q")
+      ->check(CLI::IsMember({"disp", "vel", "acc"}));
+  app.add_option("--reduce", o.reduce,
+                 "reduction velocity of the record section, m/s (time axis t - distance/V)")
+      ->type_name("V")
+      ->check(numcheck([](double x) { return x > 0; }, "needs a positive velocity"));
+  app.add_flag(
+      "--no-plot", [&o](std::int64_t) { o.plot = false; }, "no PNG pictures");
+  app.add_option("--threads", o.threads,
+                 "threads that rebuild and write the points (default: all cores)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024));
+  app.add_option("--python", o.python,
+                 "the Python interpreter with matplotlib (default /usr/bin/python3)")
+      ->type_name("PATH");
+}
+
+// The geographic origin of --origin, "LAT,LON".
+LatLon rdorigin(const std::string& s) {
+  LatLon o;
+  char c = 0, extra = 0;
+  if (std::sscanf(s.c_str(), "%lf %c %lf %c", &o.lat, &c, &o.lon, &extra) != 3 || c != ',' ||
+      !(std::fabs(o.lat) <= 90) || !(std::fabs(o.lon) <= 360))
+    throw InputError("--origin", 0,
+                     "expected LAT,LON in degrees (latitude -90 to 90, longitude -360 to 360), "
+                     "found \"" +
+                         s + "\"");
+  return o;
+}
+
+// The run's values: from the description file unless declined, else from --input, else from
+// the header with the stated --isgn.
+RunInfo runinfo(const Options& o, std::string_view bytes, const Dxyz& d) {
+  fs::path desc = o.description;
+  if (desc.empty()) desc = fs::path(o.file).replace_extension(".json");
+  std::error_code ec;
+  RunInfo r;
+  if (!o.no_description && (!o.description.empty() || fs::exists(desc, ec))) {
+    r = rddesc(desc, o.file, bytes, d);
+    if (!o.input.empty()) chkinput(rdinput(o.input, o.file, d), r, o.input);
+  } else if (!o.input.empty()) {
+    r = rdinput(o.input, o.file, d);
+  } else if (o.no_description && o.isgn >= 0) {
+    return fromheader(d, o.isgn);
+  } else if (o.no_description) {
+    throw InputError(o.file.string(), 0,
+                     "--no-description needs --isgn 0 or 1 (1 when the run's input file asked "
+                     "for the sign change) or the run's --input file");
+  } else {
+    throw InputError(desc.string(), 0,
+                     "the description file of " + o.file.string() +
+                         " is missing (rudav writes it beside the result file); without it the "
+                         "exact dOM and omi, isgn, the sampling and the points are unknown: give "
+                         "--description FILE, or the run's --input FILE, or --isgn N with "
+                         "--no-description to accept the result file's rounded values");
   }
-  const Freqf& f = m->freqf;
-  const bool same = m->obs.NOB == d.NOB && f.NOM == d.NOM && std::fabs(f.dOM - d.dOM) <= 6e-7 &&
-                    std::fabs(f.omi - d.omi) <= 6e-8;
-  if (!same) {
-    err << "rudav-time: warning: the input data file " << o.input.string()
-        << " does not match the result file (NOB, NOM, dOM or omi differ); it is not used\n";
-    return {};
-  }
-  d.dOM = f.dOM;
-  d.omi = f.omi;
-  if (!o.isgn_given) o.set.isgn = m->sign.isgn;
-  Points p;
-  for (int i = 1; i <= m->obs.NOB; ++i) {
-    p.x.push_back(m->obs.xob(i));
-    p.y.push_back(m->obs.yob(i));
-    p.z.push_back(m->obs.zob(i));
-  }
-  return p;
+  if (o.isgn >= 0 && o.isgn != r.isgn)
+    throw InputError(r.source, 0,
+                     "--isgn " + std::to_string(o.isgn) + " contradicts the run's isgn " +
+                         std::to_string(r.isgn));
+  return r;
 }
 
 // File name stem of a point: p003.
@@ -172,10 +212,13 @@ void put(std::string& b, double v, std::chars_format f, int prec) {
   b.append(t, r.ptr);
 }
 
-// Writes the CSV table time, x, y, z of one point and quantity.
-void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const std::vector<double> (&tr)[3]) {
+// Writes the CSV table time and the three components of one point and quantity.
+void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const Frame& f,
+           const std::vector<double> (&tr)[3]) {
   const char* u = qunit[static_cast<int>(q)];
-  std::string b = std::string("time (s),x (") + u + "),y (" + u + "),z (" + u + ")\n";
+  std::string b = "time (s)";
+  for (const char* t : f.title) b += std::string(",") + t + " (" + u + ")";
+  b += '\n';
   b.reserve(static_cast<size_t>(r.npts()) * 60 + 64);
   for (int j = 0; j < r.npts(); ++j) {
     const size_t i = static_cast<size_t>(j);
@@ -186,10 +229,9 @@ void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const std::vector<do
     }
     b += '\n';
   }
-  std::ofstream out(path, std::ios::trunc | std::ios::binary);
-  out.write(b.data(), static_cast<std::streamsize>(b.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  io::write_whole_file(path, "CSV table", [&b](std::ostream& out) {
+    out.write(b.data(), static_cast<std::streamsize>(b.size()));
+  });
 }
 
 // Peak modulus of each component of one quantity's traces.
@@ -202,13 +244,13 @@ std::array<double, 3> peaks(const std::vector<double> (&tr)[3]) {
 
 // Warns when a velocity trace of point p has not decayed, or a displacement trace has not
 // settled, by the end of the record (vpeak: the velocity peaks; wrap: exp(-omi*T)).
-void endwarn(std::ostream& err, int p, const std::vector<double> (&tr)[3][3],
+void endwarn(std::ostream& err, int p, const Frame& f, const std::vector<double> (&tr)[3][3],
              const std::array<double, 3>& vpeak, double wrap) {
   const double ppeak = std::max({vpeak[0], vpeak[1], vpeak[2]});
   for (int c = 0; c < 3; ++c) {
     const double ratio = endratio(tr[1][c], ppeak);
     if (ratio > 0.01)
-      err << "rudav-time: warning: point " << p << " " << cupper[c]
+      err << "rudav-time: warning: point " << p << " " << f.kcmp[c]
           << ": the velocity has not decayed by the end of the record (" << 100.0 * ratio
           << "% of the point's peak in its last twentieth); motion past the record wraps "
              "onto its start with weight exp(-omi*T) = "
@@ -221,7 +263,7 @@ void endwarn(std::ostream& err, int p, const std::vector<double> (&tr)[3][3],
   for (int c = 0; c < 3; ++c) {
     const double spread = endspread(tr[0][c], dpeak);
     if (spread > 0.01)
-      err << "rudav-time: warning: point " << p << " " << cupper[c]
+      err << "rudav-time: warning: point " << p << " " << f.kcmp[c]
           << ": the displacement has not settled by the end of the record (it varies by "
           << 100.0 * spread
           << "% of the point's peak over its last twentieth): its final offset and the "
@@ -230,32 +272,53 @@ void endwarn(std::ostream& err, int p, const std::vector<double> (&tr)[3][3],
   }
 }
 
-// Writes the SAC files and the CSV tables of point p; the CSV table of the plotted quantity
-// goes to csvs.
-void wrpoint(const Options& o, const Rebuilder& r, const Points& pts, int p,
-             const std::vector<double> (&tr)[3][3], std::vector<fs::path>& csvs) {
+// The SAC header fields of point p that do not depend on the component or the quantity: the
+// station name, its position and depth, the hypocentre's depth, distance and azimuths, and
+// the geographic positions when the origin is given.
+SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p) {
+  SacTrace t;
+  t.kstnm = std::to_string(p);
+  t.kevnm = "rudav";
+  if (!info.located) return t;
+  const Station& s = info.stations[static_cast<size_t>(p - 1)];
+  if (info.labelled) t.kstnm = std::to_string(s.label);
+  t.user[0] = static_cast<float>(s.x);
+  t.user[1] = static_cast<float>(s.y);
+  t.user[2] = static_cast<float>(s.z);
+  t.stdp = static_cast<float>(s.z);
+  t.evdp = static_cast<float>(info.hypo[2] / 1000.0);
+  const Bearing b = bearing(info.hypo[0], info.hypo[1], s.x, s.y);
+  t.dist = static_cast<float>(b.dist / 1000.0);
+  t.az = static_cast<float>(b.az);
+  t.baz = static_cast<float>(b.baz);
+  t.gcarc = static_cast<float>(b.dist / (6371000.0 * std::numbers::pi / 180.0));
+  if (origin) {
+    const LatLon st = geographic(*origin, s.x, s.y),
+                 ev = geographic(*origin, info.hypo[0], info.hypo[1]);
+    t.stla = static_cast<float>(st.lat);
+    t.stlo = static_cast<float>(st.lon);
+    t.evla = static_cast<float>(ev.lat);
+    t.evlo = static_cast<float>(ev.lon);
+  }
+  return t;
+}
+
+// Writes the SAC files and the CSV tables of point p.
+void wrpoint(const Options& o, const Frame& f, const Rebuilder& r, const SacTrace& st, int p,
+             const std::vector<double> (&tr)[3][3]) {
   for (int q = 0; q < 3; ++q) {
     for (int c = 0; c < 3; ++c) {
-      SacTrace t;
+      SacTrace t = st;
       t.delta = static_cast<float>(r.dt());
       t.b = static_cast<float>(r.b());
       t.idep = q == 0 ? kIdisp : q == 1 ? kIvel : kIacc;
-      t.kstnm = std::to_string(p);
-      t.kcmpnm = cupper[c];
+      t.kcmpnm = f.kcmp[c];
       t.kuser0 = qunit[q];
-      t.kevnm = "rudav";
       t.cmpaz = c == 1 ? 90.0f : 0.0f;
-      t.cmpinc = c == 2 ? 180.0f : 90.0f;
-      if (static_cast<size_t>(p) <= pts.x.size()) {
-        t.user[0] = static_cast<float>(pts.x[static_cast<size_t>(p - 1)]);
-        t.user[1] = static_cast<float>(pts.y[static_cast<size_t>(p - 1)]);
-        t.user[2] = static_cast<float>(pts.z[static_cast<size_t>(p - 1)]);
-      }
-      wrsac(o.outdir / (pstem(p) + "_" + cname[c] + "_" + qname[q] + ".sac"), t, tr[q][c]);
+      t.cmpinc = f.cmpinc[c];
+      wrsac(o.outdir / (pstem(p) + "_" + f.file[c] + "_" + qname[q] + ".sac"), t, tr[q][c]);
     }
-    const fs::path csv = o.outdir / (pstem(p) + "_" + qname[q] + ".csv");
-    wrcsv(csv, r, static_cast<Qty>(q), tr[q]);
-    if (q == static_cast<int>(o.plotq)) csvs.push_back(csv);
+    wrcsv(o.outdir / (pstem(p) + "_" + qname[q] + ".csv"), r, static_cast<Qty>(q), f, tr[q]);
   }
 }
 
@@ -266,73 +329,213 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs the plot script on the CSV tables of the plotted quantity; returns its exit status.
-int plot(const Options& o, const std::vector<fs::path>& csvs, const fs::path& png) {
+// Runs the plot script on the CSV tables of the plotted quantity: the per-point picture `png`
+// and, when `section` is not empty, the record section at the distances `dist` (km); returns
+// the script's exit status.
+int plot(const Options& o, const std::vector<fs::path>& csvs, const std::vector<std::string>& names,
+         const fs::path& png, const fs::path& section, const std::vector<double>& dist) {
   std::string py = o.python;
   if (py.empty()) py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-  const int qi = static_cast<int>(o.plotq);
+  const int qi = static_cast<int>(std::find(qname, qname + 3, o.plotq) - qname);
   std::string cmd = quote(py) + " " + quote(RUDAV_TIME_PLOT_SCRIPT) + " --png " +
                     quote(png.string()) + " --quantity " + qlong[qi] + " --unit " +
                     quote(qunit[qi]);
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "" : ",") + n;
+  cmd += " --names " + quote(list);
+  if (!section.empty()) {
+    std::string d;
+    for (double x : dist) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%s%.17g", d.empty() ? "" : ",", x);
+      d += b;
+    }
+    cmd += " --section " + quote(section.string()) + " --distances " + d;
+    if (o.reduce > 0) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%.17g", o.reduce);
+      cmd += std::string(" --reduce ") + b;
+    }
+  }
   for (const auto& c : csvs) cmd += " " + quote(c.string());
-  const int rc = std::system(cmd.c_str());
-  return rc;
+  return std::system(cmd.c_str());
+}
+
+// Reads the command line; returns -1 to go on, else the exit status (help, version or an
+// error, whose text went to out or err).
+int options(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
+            std::ostream& err) {
+  std::vector<std::string> rev(args.rbegin(), args.rend());
+  try {
+    app.parse(rev);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    out << e.what() << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << "rudav-time: " << e.what() << "\nRun with --help for more information.\n";
+    return 1;
+  }
+  return -1;
+}
+
+// What one point gives: its summary line, its warnings, its station name and distance (km),
+// or the error that stopped it.
+struct PointOut {
+  std::string line, warn, name;
+  double dist = 0;
+  std::exception_ptr fault;
+};
+
+// Rebuilds, checks and writes the traces of point p with the rebuilder r and the trace
+// buffers tr of the calling thread; the texts go to po.
+void onepoint(const Options& o, const Frame& f, const RunInfo& info,
+              const std::optional<LatLon>& origin, const Dxyz& d, Rebuilder& r, int p,
+              std::vector<double> (&tr)[3][3], PointOut& po) {
+  r.all(p, tr);
+  for (auto& q : tr) {
+    for (auto& c : q)
+      for (double v : c)
+        if (!std::isfinite(v))
+          throw InputError(o.file.string(), 0,
+                           "the time histories of point " + std::to_string(p) +
+                               " are not finite numbers (exp(omi*t) grows to exp(" +
+                               std::to_string(d.omi * 2.0 * std::numbers::pi / d.dOM) +
+                               ") over the record: omi is too large for its length)");
+    for (double& v : q[2]) v *= f.zsign;
+  }
+  const std::array<double, 3> peak = peaks(tr[1]);
+  std::ostringstream warn;
+  endwarn(warn, p, f, tr, peak, r.wrap());
+  po.warn = warn.str();
+  char line[200];
+  std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p, tr[0][0].back(),
+                tr[0][1].back(), tr[0][2].back(), peak[0], peak[1], peak[2]);
+  po.line = line;
+  const SacTrace st = station(info, origin, p);
+  wrpoint(o, f, r, st, p, tr);
+  po.name = st.kstnm;
+  po.dist = st.dist;
+}
+
+// The time histories of every point, dealt over --threads threads (each with its own
+// rebuilder), with the summary lines and warnings printed in the order of the points; the
+// CSV tables of the plotted quantity, the station names and distances (km) go to csvs, names
+// and dist for the plots. The files do not depend on the number of threads.
+void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz& d,
+               std::ostream& out, std::ostream& err, std::vector<fs::path>& csvs,
+               std::vector<std::string>& names, std::vector<double>& dist) {
+  const std::optional<LatLon> origin =
+      o.origin.empty() ? std::nullopt : std::optional<LatLon>(rdorigin(o.origin));
+  Settings set = o.set;
+  set.isgn = info.isgn;
+  set.dt = o.dt > 0 ? o.dt : info.dt;
+  const long long n = samples(d, set);
+  const double T = 2.0 * std::numbers::pi / d.dOM;
+  if (n < 2 || n > (1 << 24)) {
+    char b[200];
+    std::snprintf(b, sizeof b,
+                  "the record length T = %.8g s must be a whole number (2 to 16777216) of "
+                  "steps of %.8g s",
+                  T, set.dt);
+    throw InputError("--dt", 0, b);
+  }
+  for (const auto& w : chkset(d, set)) err << "rudav-time: warning: " << w << "\n";
+  Rebuilder first(d, set);
+  out << "rudav-time: " << d.NOB << " points, " << first.npts() << " samples of " << first.dt()
+      << " s (record " << T << " s), omi " << d.omi << " rad/s, isgn " << set.isgn << " (from "
+      << info.source << ")\n";
+  out << "point, final displacement " << f.title[0] << ", " << f.title[1] << ", " << f.title[2]
+      << " (m), peak velocity " << f.title[0] << ", " << f.title[1] << ", " << f.title[2]
+      << " (m/s)\n";
+  std::vector<PointOut> res(static_cast<size_t>(d.NOB));
+  std::atomic<int> next{1};
+  // Each thread takes the next point until none is left or one has failed.
+  auto work = [&](Rebuilder& r) {
+    std::vector<double> tr[3][3];
+    for (int p; (p = next++) <= d.NOB;) {
+      PointOut& po = res[static_cast<size_t>(p - 1)];
+      try {
+        onepoint(o, f, info, origin, d, r, p, tr, po);
+      } catch (...) {
+        po.fault = std::current_exception();
+        next = d.NOB + 1;
+      }
+    }
+  };
+  std::vector<std::exception_ptr> faults(static_cast<size_t>(std::max(o.threads - 1, 0)));
+  std::vector<std::thread> pool;
+  for (size_t t = 0; t < faults.size() && static_cast<int>(t) + 1 < d.NOB; ++t) {
+    try {
+      pool.emplace_back([&, t] {
+        try {
+          Rebuilder r(d, set);
+          work(r);
+        } catch (...) {
+          faults[t] = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // fewer threads: the points left go to those running
+    }
+  }
+  work(first);
+  for (auto& t : pool) t.join();
+  for (const auto& e : faults)
+    if (e) std::rethrow_exception(e);
+  for (int p = 1; p <= d.NOB; ++p) {
+    const PointOut& po = res[static_cast<size_t>(p - 1)];
+    if (po.fault) std::rethrow_exception(po.fault);
+    err << po.warn;
+    out << po.line;
+    csvs.push_back(o.outdir / (pstem(p) + "_" + o.plotq + ".csv"));
+    names.push_back(po.name);
+    dist.push_back(po.dist);
+  }
+  out << "rudav-time: SAC files pNNN_<" << f.file[0] << "|" << f.file[1] << "|" << f.file[2]
+      << ">_<disp|vel|acc>.sac and CSV tables pNNN_<disp|vel|acc>.csv in " << o.outdir.string()
+      << "\n";
 }
 
 }  // namespace
 
 int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  // Reads the file, writes SAC and CSV files of every point, warns, and plots.
+  // Reads the options, the result file and the run's values, writes SAC and CSV files of every
+  // point, warns, and plots.
   Options o;
-  bool help = false;
-  if (const std::string e = parse(args, o, help); !e.empty()) {
-    err << "rudav-time: " << e << "\n" << kUsage;
-    return 1;
-  }
-  if (help) {
-    out << kUsage;
-    return 0;
-  }
+  CLI::App app("", "rudav-time");
+  define(app, o);
+  if (const int rc = options(app, args, out, err); rc >= 0) return rc;
   try {
-    Dxyz d = rddxyz(o.file);
-    Points pts;
-    if (!o.input.empty()) pts = rdpoints(o, d, err);
-    for (const auto& w : chkset(d, o.set)) err << "rudav-time: warning: " << w << "\n";
+    const std::string bytes = slurp(o.file, "result file");
+    Dxyz d = rddxyz(bytes, o.file.string());
+    const RunInfo info = runinfo(o, bytes, d);
+    d.dOM = info.dOM;
+    d.omi = info.omi;
     fs::create_directories(o.outdir);
-    Rebuilder r(d, o.set);
-    const double T = 2.0 * std::numbers::pi / d.dOM;
-    out << "rudav-time: " << d.NOB << " points, " << r.npts() << " samples of " << r.dt()
-        << " s (record " << T << " s), omi " << d.omi << " rad/s, isgn " << o.set.isgn << "\n";
-    out << "point, final displacement x, y, z (m), peak velocity x, y, z (m/s)\n";
-    std::vector<double> tr[3][3];
     std::vector<fs::path> csvs;
-    for (int p = 1; p <= d.NOB; ++p) {
-      r.all(p, tr);
-      const std::array<double, 3> peak = peaks(tr[1]);
-      endwarn(err, p, tr, peak, r.wrap());
-      char line[200];
-      std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p,
-                    tr[0][0].back(), tr[0][1].back(), tr[0][2].back(), peak[0], peak[1], peak[2]);
-      out << line;
-      wrpoint(o, r, pts, p, tr, csvs);
-    }
-    out << "rudav-time: SAC files pNNN_<x|y|z>_<disp|vel|acc>.sac and CSV tables "
-           "pNNN_<disp|vel|acc>.csv in "
-        << o.outdir.string() << "\n";
+    std::vector<std::string> names;
+    std::vector<double> dist;
+    histories(o, o.components == "neu" ? kNeu : kXyz, info, d, out, err, csvs, names, dist);
     if (o.plot) {
-      const fs::path png =
-          o.outdir / (std::string("time_histories_") + qname[static_cast<int>(o.plotq)] + ".png");
-      fs::remove(png);
-      if (plot(o, csvs, png) != 0 || !fs::exists(png)) {
+      const fs::path png = o.outdir / ("time_histories_" + o.plotq + ".png");
+      const fs::path section =
+          info.located ? o.outdir / ("time_section_" + o.plotq + ".png") : fs::path();
+      if (plot(o, csvs, names, png, section, dist) != 0 || !fs::exists(png) ||
+          (!section.empty() && !fs::exists(section))) {
         err << "rudav-time: the plot could not be made (python3 with matplotlib is needed; "
                "--no-plot skips it)\n";
         return 2;
       }
       out << "rudav-time: plot " << png.string() << "\n";
+      if (section.empty())
+        out << "rudav-time: no record section: the points' positions are unknown without the "
+               "description or the input data file\n";
+      else
+        out << "rudav-time: record section " << section.string() << "\n";
     }
-  } catch (const InputError& e) {
-    err << "rudav-time: " << e.what() << "\n";
-    return 1;
   } catch (const std::exception& e) {
     err << "rudav-time: " << e.what() << "\n";
     return 1;

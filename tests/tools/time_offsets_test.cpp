@@ -131,7 +131,8 @@ TEST_P(TimeOffsets, FinalDisplacementsAreTheAnalyticOffsets) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::ostringstream out, err;
   ASSERT_EQ(timerun({(dir / "quendal.dxyz").string(), "--input", (dir / "in.csv").string(), "--out",
-                     (dir / "time").string(), "--no-plot", "--lowpass", "1", "--shift", "5"},
+                     (dir / "time").string(), "--no-plot", "--lowpass", "1", "--shift", "5",
+                     "--components", "xyz"},
                     out, err),
             0)
       << err.str();

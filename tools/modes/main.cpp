@@ -25,13 +25,6 @@ std::string trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
-// openout: opens one output file or reports why it cannot.
-std::ofstream openout(const char* name) {
-  std::ofstream f(name);
-  if (!f) throw rudav::InputError(name, 0, "cannot open the file for writing");
-  return f;
-}
-
 // run: asks for or takes the input file name, computes the modes and writes the four files.
 int run(int argc, char** argv) {
   using namespace rudav;
@@ -57,9 +50,7 @@ int run(int argc, char** argv) {
                      << ", dOM (rad/s) =" << inp.freqf.dOM);
   modes::ModeTables tab;
   modes::phsmod(inp, modes::ScanOpts{}, log, tab);
-  std::ofstream mdl = openout("mdl_dat"), mdr = openout("mdr_dat");
-  std::ofstream phsl = openout("phsl1_dat"), phsr = openout("phsr1_dat");
-  modes::wrphs(tab, mdl, mdr, phsl, phsr);
+  modes::wrfiles(tab, {});
   log.con(" Written: mdl_dat, mdr_dat, phsl1_dat, phsr1_dat");
   return 0;
 }

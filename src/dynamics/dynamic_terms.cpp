@@ -18,6 +18,7 @@
 #include "dynamics/integration.hpp"
 #include "dynamics/wavenumbers.hpp"
 #include "io/capacity_stop.hpp"
+#include "io/checked_file.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 #include "medium/amplitude_tables.hpp"
@@ -30,6 +31,11 @@
 namespace rudav {
 
 namespace {
+
+// The integrand dump "dint_d" in the output folder dir ("" the working folder).
+std::filesystem::path dump_path(const std::filesystem::path& dir) {
+  return dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
+}
 
 constexpr double kTwoPi = 6.283185307;
 
@@ -94,9 +100,7 @@ void output_dialogue(const Model& m, Log& log, io::RecordReader& keys,
   if (!(a.zot >= 0.0))
     throw InputError(keys.name(), keys.line_number(),
                      "a depth z of the integrand point at or below the free surface (z >= 0)");
-  const std::filesystem::path path = dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
-  dint.emplace(path);
-  if (!*dint) throw InputError(path.string(), 0, "a writable integrand dump file");
+  dint.emplace(io::open_checked(dump_path(dir), "integrand dump"));
   const double df0 = m.freqf.dOM / kTwoPi;
   log.con("");
   log.both((io::Free("Available Frequency Range (Hz) =") << 0.0 << m.freqf.NOM * df0).str());
@@ -273,8 +277,9 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
 }
 
 // Ends an integrand-output run: closes the dump and shows the first contribution.
-[[noreturn]] void finish_dump(Log& log, std::optional<std::ofstream>& dint, const DumpDone& d) {
-  dint->close();
+[[noreturn]] void finish_dump(Log& log, std::optional<std::ofstream>& dint,
+                              const std::filesystem::path& dir, const DumpDone& d) {
+  io::close_checked(*dint, dump_path(dir), "integrand dump");
   log.con("");
   con(log, "Dynamic Green function:");
   log.con((io::Free("GX0") << d.gx0).str());
@@ -414,9 +419,9 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, Res
   try {
     for (const int io : ios) one_frequency(m, ws, log, a, dump, rt, io);
   } catch (const DumpDone& d) {
-    finish_dump(log, dint, d);
+    finish_dump(log, dint, dir, d);
   }
-  if (dint) dint->close();
+  if (dint) io::close_checked(*dint, dump_path(dir), "integrand dump");
 }
 
 }  // namespace rudav

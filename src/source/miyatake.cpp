@@ -101,7 +101,7 @@ void miyatake(Model& m, Log& log, io::RecordReader& keys, const TabOut& out) {
   log.both(io::Free(" td,tb =") << td << p.tb);
   log.both(io::Free(" b,c,ar,eps =") << p.b << p.c << p.ar << p.eps);
 
-  std::ofstream f =
+  tab::TableFile f =
       tab::open_table(out, "N&M_Slip.csv", "time(s),velocity,displacement,acceleration");
   tab::slip_row(f, tm[0], rate[0], 0.0, 0.0);
   double fin = 0;

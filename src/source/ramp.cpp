@@ -40,7 +40,7 @@ void ramp(Model& m, Log& log, const TabOut& out) {
 
   const int ntn = static_cast<int>(g.ntn);
   std::vector<double> rampsv(kMaxSlipSamples);
-  std::ofstream f =
+  tab::TableFile f =
       tab::open_table(out, "Ramp_Slip.csv", "time(s),velocity,displacement,acceleration");
   sramp(tau, fdt, ntn, rampsv);
   tab::slip_row(f, 0.0, rampsv[0], slip(0.0), 0.0);

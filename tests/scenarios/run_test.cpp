@@ -240,5 +240,58 @@ TEST(Scenario, UnwritableCheckFileFailsTheRun) {
   }
 }
 
+// Every output file written while the run goes is checked: on a full disk (the file on
+// /dev/full) the slip-function tables and the integrand dumps fail the run with one line
+// naming the file, where they were lost silently before.
+TEST(Scenario, AFullDiskFailsTheRunNamingTheFile) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  Deck ramp;
+  ramp.ISVFunc = 4;
+  auto with_ramp = example_files();
+  with_ramp.emplace_back("ramp-in.csv", ramp.text());
+  const struct {
+    const char* file;
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* answers;
+  } cases[] = {
+      {"Ramp_Slip.csv", "table", with_ramp, "ramp-in.csv\n1\n1\n"},
+      {"Ramp_Amp.csv", "table", with_ramp, "ramp-in.csv\n1\n1\n"},
+      {"sint1_d", "integrand dump", example_files(), "halfspace-in.csv\n0\n1\n0\n0\n300, 0, 0\n"},
+      {"sint2_d", "integrand dump", example_files(), "halfspace-in.csv\n0\n1\n0\n0\n300, 0, 0\n"},
+      {"dint_d", "integrand dump", example_files(),
+       "halfspace-in.csv\n1\n0\n0\n1\n100, 200, 700\n0.5\n0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Outcome o;
+    o.dir = testing::scratch_dir("run");
+    for (const auto& [name, text] : c.files) std::ofstream(o.dir / name) << text;
+    fs::create_symlink("/dev/full", o.dir / c.file);
+    std::istringstream keys(c.answers);
+    std::ostringstream console, err;
+    o.status = run(keys, console, o.dir, err);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(err.str(), "rudav: \"" + std::string(c.file) + "\": the " + c.what +
+                             " could not be written completely (is the disk full?)\n");
+  }
+}
+
+// A run whose spectra are not finite numbers (a slip of 1e300 m overflows the moment) fails,
+// and the result file of the previous run stays as it was.
+TEST(Scenario, SpectraThatAreNotFiniteKeepThePreviousResult) {
+  auto files = example_files();
+  for (auto& [name, text] : files)
+    if (name == "halfspace-in.csv")
+      text.replace(text.find("\n2, 1.0, 0.5\n"), 13, "\n2, 1e300, 0.5\n");
+  files.emplace_back("quendal.dxyz", "the previous result\n");
+  Outcome o;
+  run_in(o, files, "halfspace-in.csv\n0\n0\n0\n0\n1\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("rudav: \"quendal.dxyz\": "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("not finite numbers"), std::string::npos) << o.err;
+  EXPECT_EQ(slurp(o.dir / "quendal.dxyz"), "the previous result\n");
+}
+
 }  // namespace
 }  // namespace rudav

@@ -350,6 +350,7 @@ void indat(Model& m, Workspace& ws, Log& log, io::RecordReader& keys) {
   const std::string infile = trim(keys.line("input data file name"));
   if (infile.empty())
     throw InputError(keys.name(), keys.line_number(), "an input data file name is needed");
+  io::refuse_folder(infile, infile, "an input data file");
   std::ifstream file(infile);
   if (!file) throw InputError(infile, 0, "the input data file cannot be opened (does it exist?)");
   io::RecordReader rd(file, infile);

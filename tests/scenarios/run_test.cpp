@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,6 +193,10 @@ TEST(Scenario, MalformedInputGivesOneErrorLine) {
        "halfspace-in.csv\n1\n1\n", "halfspace-in.csv", 13},
       {"letter in an answer", [](std::string t) { return t; }, "halfspace-in.csv\nno\n1\n",
        "standard input", 2},
+      {"terminal escapes in a value",
+       [](std::string t) { return t.replace(t.find("3, 2, 2"), 7, "3, 2\x1b[2J\x1b[31m, 2"); },
+       "halfspace-in.csv\n1\n1\n", "halfspace-in.csv", 13},
+      {"a folder as the input file", [](std::string t) { return t; }, ".\n1\n1\n", ".", 0},
   };
   for (const BadInput& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,9 +212,26 @@ TEST(Scenario, MalformedInputGivesOneErrorLine) {
     if (c.line > 0) {
       EXPECT_NE(l[0].find("line " + std::to_string(c.line) + ":"), std::string::npos) << l[0];
     }
+    // Safe to print: no control character but the line end.
+    EXPECT_EQ(std::count_if(o.err.begin(), o.err.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+              1)
+        << l[0];
     EXPECT_TRUE(fs::exists(o.dir / "check-Mirox.csv"));
     EXPECT_FALSE(o.has_result());
   }
+}
+
+// An input file name that names a folder is reported as such, not as an empty file.
+TEST(Scenario, AFolderAsTheInputFileIsNamedAsOne) {
+  Outcome o;
+  o.dir = testing::scratch_dir("run");
+  fs::create_directory(o.dir / "examples");
+  std::istringstream keys("examples\n1\n1\n");
+  std::ostringstream console, err;
+  o.status = run(keys, console, o.dir, err);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(err.str(), "rudav: \"examples\": this is a folder, not an input data file\n");
 }
 
 // A check file that cannot be written (here: on a full device) is reported as a failed run,

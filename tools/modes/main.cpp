@@ -41,6 +41,7 @@ int run(int argc, char** argv) {
     io::RecordReader keys(std::cin, "console");
     name = trim(keys.line("input data file name"));
   }
+  io::refuse_folder(name, name, "an input data file");
   std::ifstream file(name);
   if (!file) throw InputError(name, 0, "the input data file cannot be opened");
   io::RecordReader in(file, name);

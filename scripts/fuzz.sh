@@ -4,13 +4,20 @@
 # for a bounded time: FUZZ_SECONDS per harness (default 5). The seeds are fuzz/corpus/<name>/;
 # what a run learns is kept in build-fuzz/corpus/<name>/ for the next run. A finding stops the
 # harness, leaves its input as build-fuzz/crash-* (or leak-*, timeout-*) and fails the script.
-# Without clang++ the script says so and succeeds, so that the normal tests need no clang.
+# Without clang++ (or its libFuzzer runtime) the script says so and succeeds, so that the normal
+# tests need no clang.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${FUZZ_SECONDS:-5}
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ not found, the fuzz harnesses are skipped (scripts/setup.sh --fuzz installs it)"
+  exit 0
+fi
+runtime="$(clang++ -print-resource-dir)/lib/linux/libclang_rt.fuzzer-$(uname -m).a"
+if [ ! -f "$runtime" ]; then
+  echo "fuzz: the libFuzzer runtime of clang is missing, the fuzz harnesses are skipped" \
+    "(scripts/setup.sh --fuzz installs it)"
   exit 0
 fi
 jobs=${JOBS:-4}

@@ -33,23 +33,20 @@ void discard(const std::filesystem::path& path) {
 // temporary file is removed and the error thrown.
 void write_temporary(const WholeFile& f) {
   const std::filesystem::path tmp = temporary_name(f.path);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw InputError(f.path.string(), 0, "the " + f.what + " cannot be created");
-    try {
-      f.fill(out);
-    } catch (...) {
-      out.close();
-      discard(f.path);
-      throw;
-    }
-    out.flush();
+  std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+  if (!out) throw InputError(f.path.string(), 0, "the " + f.what + " cannot be created");
+  try {
+    f.fill(out);
+  } catch (...) {
     out.close();
-    if (!out || !sync_to_disk(tmp)) {
-      discard(f.path);
-      throw InputError(f.path.string(), 0,
-                       "the " + f.what + " could not be written completely (is the disk full?)");
-    }
+    discard(f.path);
+    throw;
+  }
+  out.close();
+  if (!out || !sync_to_disk(tmp)) {
+    discard(f.path);
+    throw InputError(f.path.string(), 0,
+                     "the " + f.what + " could not be written completely (is the disk full?)");
   }
 }
 

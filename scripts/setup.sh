@@ -3,8 +3,15 @@
 # (run as root or through sudo): the compiler and CMake, GoogleTest, CLI11 for the command lines,
 # nlohmann-json for the description file, matplotlib for the time-history pictures, and the
 # SAC/miniSEED converters the SAC files are checked with.
+# With --fuzz it also installs clang and its sanitizer and libFuzzer runtimes, which only the
+# fuzz harnesses (scripts/fuzz.sh) need; the normal build and tests do not.
 set -euo pipefail
 need=()
+if [ "${1:-}" = "--fuzz" ]; then
+  command -v clang++ >/dev/null 2>&1 || need+=(clang)
+  ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+    need+=(libclang-rt-14-dev)
+fi
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 command -v g++ >/dev/null 2>&1 || need+=(g++)
 command -v make >/dev/null 2>&1 || need+=(make)

@@ -18,6 +18,7 @@
 #include "dynamics/integration.hpp"
 #include "dynamics/wavenumbers.hpp"
 #include "io/capacity_stop.hpp"
+#include "io/checked_file.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 #include "medium/amplitude_tables.hpp"
@@ -30,6 +31,11 @@
 namespace rudav {
 
 namespace {
+
+// The integrand dump "dint_d" in the output folder dir ("" the working folder).
+std::filesystem::path dump_path(const std::filesystem::path& dir) {
+  return dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
+}
 
 // The layer, observation-point and sub-fault capacities.
 void capacity_checks(const Model& m, Log& log) {
@@ -174,8 +180,9 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
 }
 
 // Ends an integrand-output run: closes the dump and shows the first contribution.
-[[noreturn]] void finish_dump(Log& log, std::optional<std::ofstream>& dint, const DumpDone& d) {
-  dint->close();
+[[noreturn]] void finish_dump(Log& log, std::optional<std::ofstream>& dint,
+                              const std::filesystem::path& dir, const DumpDone& d) {
+  io::close_checked(*dint, dump_path(dir), "integrand dump");
   log.con("");
   con(log, "Dynamic Green function:");
   log.con((io::Free("GX0") << d.gx0).str());
@@ -300,12 +307,7 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
             const std::filesystem::path& dir, int threads, Progress* progress) {
   capacity_checks(m, log);
   std::optional<std::ofstream> dint;
-  if (a.iout == 1) {
-    const std::filesystem::path path =
-        dir.empty() ? std::filesystem::path("dint_d") : dir / "dint_d";
-    dint.emplace(path);
-    if (!*dint) throw InputError(path.string(), 0, "a writable integrand dump file");
-  }
+  if (a.iout == 1) dint.emplace(io::open_checked(dump_path(dir), "integrand dump"));
   ws.otst.icomb = a.icomb;
   ws.otst.iout = a.iout;
   log.chk("");
@@ -325,9 +327,9 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
       if (progress != nullptr) progress->step();
     }
   } catch (const DumpDone& d) {
-    finish_dump(log, dint, d);
+    finish_dump(log, dint, dir, d);
   }
-  if (dint) dint->close();
+  if (dint) io::close_checked(*dint, dump_path(dir), "integrand dump");
 }
 
 // Recomputes the totals of the frequency numbers ios only, as hkqvwd does for all of them.

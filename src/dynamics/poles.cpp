@@ -47,6 +47,8 @@ struct PhaseFile {
       : label(dir.empty() ? std::string(name) : (dir / name).string()),
         in(dir.empty() ? std::filesystem::path(name) : dir / name),
         rd(in, label) {
+    io::refuse_folder(dir.empty() ? std::filesystem::path(name) : dir / name, label,
+                      "a phase-velocity file");
     if (!in) throw InputError(label, 0, "the phase-velocity file (written by lorvane) to exist");
   }
   std::string label;

@@ -2,11 +2,11 @@
 #include "input/otdat.hpp"
 
 #include <cmath>
-#include <fstream>
 #include <string>
 
 #include "core/errors.hpp"
 #include "io/fixed_format.hpp"
+#include "io/whole_file.hpp"
 
 namespace rudav {
 
@@ -28,15 +28,20 @@ void conjug(const Model& m, ResultTables& r) {
   }
 }
 
-// The number of spectrum values (real and imaginary parts) that are not finite numbers.
-long nonfinite(const Model& m, const ResultTables& r) {
-  long n = 0;
-  const auto count = [&n](cplx v) { n += !std::isfinite(v.real()) + !std::isfinite(v.imag()); };
+// The number of spectrum values (real and imaginary parts) that are not finite numbers, and
+// the first point and frequency number holding one (0, 0 when there is none).
+struct Nonfinite {
+  long count = 0;
+  int point = 0, freq = 0;
+};
+Nonfinite nonfinite(const Model& m, const ResultTables& r) {
+  Nonfinite n;
+  const auto bad = [](cplx v) { return !std::isfinite(v.real()) + !std::isfinite(v.imag()); };
   for (int p = 1; p <= m.obs.NOB; ++p) {
     for (int k = m.freqf.nom1; k <= m.freqf.NOM + 1; ++k) {
-      count(r.gx(k, p));
-      count(r.gy(k, p));
-      count(r.gz(k, p));
+      const int b = bad(r.gx(k, p)) + bad(r.gy(k, p)) + bad(r.gz(k, p));
+      if (b > 0 && n.count == 0) n.point = p, n.freq = k;
+      n.count += b;
     }
   }
   return n;
@@ -59,18 +64,15 @@ void otdat(const Model& m, ResultTables& r, std::ostream& out) {
 }
 
 void otdat(const Model& m, ResultTables& r, const std::filesystem::path& path) {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) throw InputError(path.string(), 0, "the result file cannot be created");
-  otdat(m, r, out);
-  out.close();
-  if (!out) throw InputError(path.string(), 0, "the result file could not be written completely");
-  // Spectra that overflowed (input values far out of range) are kept in the file as written,
-  // but the run does not count as a success.
-  if (const long n = nonfinite(m, r); n > 0)
+  // Spectra that overflowed (input values far out of range) make no result: the run fails and
+  // the previous result file, which its description file still matches, stays as it was.
+  if (const Nonfinite n = nonfinite(m, r); n.count > 0)
     throw InputError(path.string(), 0,
-                     std::to_string(n) +
-                         " spectrum values are not finite numbers (an input value "
-                         "far out of range?); the file holds them as written");
+                     std::to_string(n.count) +
+                         " spectrum values are not finite numbers, the first at point " +
+                         std::to_string(n.point) + ", frequency number " + std::to_string(n.freq) +
+                         " (an input value far out of range?); the file is not written");
+  io::write_whole_file(path, "result file", [&](std::ostream& out) { otdat(m, r, out); });
 }
 
 }  // namespace rudav

@@ -13,8 +13,11 @@ namespace rudav {
 // layout read by "pelvo"; with isgn = 1 the spectra are first conjugated in place.
 void otdat(const Model& m, ResultTables& r, std::ostream& out);
 
-// The same into the file at `path` (normally "quendal.dxyz"), created or replaced; a file that
-// cannot be created is an InputError naming it.
+// The same into the file at `path` (normally "quendal.dxyz"), written whole: through a
+// temporary name in its folder and a rename, so that a run that fails or is killed while
+// writing leaves the previous file in place. Spectra with values that are not finite numbers
+// are not written; they, and a file that cannot be written completely, are an InputError
+// naming the file.
 void otdat(const Model& m, ResultTables& r, const std::filesystem::path& path);
 
 }  // namespace rudav

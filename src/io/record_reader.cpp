@@ -146,4 +146,11 @@ bool RecordReader::skip_line() {
   return next_line(ln);
 }
 
+void refuse_folder(const std::filesystem::path& path, const std::string& label,
+                   std::string_view what) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    throw InputError(label, 0, "this is a folder, not " + std::string(what));
+}
+
 }  // namespace rudav::io

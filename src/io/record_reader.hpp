@@ -1,6 +1,8 @@
 // Free-form (list-directed) input records from a text stream, with line numbers for errors.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <istream>
 #include <span>
@@ -46,7 +48,7 @@ class RecordReader {
 
   const std::string& name() const { return name_; }
   // Number of the last line consumed (1-based; 0 before the first).
-  int line_number() const { return line_no_; }
+  std::int64_t line_number() const { return line_no_; }
 
  private:
   bool next_line(std::string& out);
@@ -54,7 +56,13 @@ class RecordReader {
   void store(const Field& f, std::string_view text, size_t n, std::string_view what);
   std::istream* in_;
   std::string name_;
-  int line_no_ = 0;
+  std::int64_t line_no_ = 0;  // 64 bits: no input file has so many lines that it overflows
 };
+
+// Refuses a folder given where the text file `path` is expected: an InputError naming `label`
+// and saying that it is a folder, not `what` (a folder opens as a stream that reads as empty,
+// which would otherwise be reported as an unexpected end of file).
+void refuse_folder(const std::filesystem::path& path, const std::string& label,
+                   std::string_view what);
 
 }  // namespace rudav::io

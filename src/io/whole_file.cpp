@@ -23,6 +23,33 @@ bool sync_to_disk(const std::filesystem::path& path) {
   return ::close(fd) == 0 && ok;
 }
 
+// Removes the temporary file of `path`, if there is one.
+void discard(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::remove(temporary_name(path), ec);
+}
+
+// Writes one file of the group to its temporary name and forces it to the disk; on failure the
+// temporary file is removed and the error thrown.
+void write_temporary(const WholeFile& f) {
+  const std::filesystem::path tmp = temporary_name(f.path);
+  std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+  if (!out) throw InputError(f.path.string(), 0, "the " + f.what + " cannot be created");
+  try {
+    f.fill(out);
+  } catch (...) {
+    out.close();
+    discard(f.path);
+    throw;
+  }
+  out.close();
+  if (!out || !sync_to_disk(tmp)) {
+    discard(f.path);
+    throw InputError(f.path.string(), 0,
+                     "the " + f.what + " could not be written completely (is the disk full?)");
+  }
+}
+
 }  // namespace
 
 std::filesystem::path temporary_name(const std::filesystem::path& path) {
@@ -31,42 +58,28 @@ std::filesystem::path temporary_name(const std::filesystem::path& path) {
   return tmp;
 }
 
+void write_whole_files(const std::vector<WholeFile>& files) {
+  std::size_t written = 0;
+  try {
+    for (; written < files.size(); ++written) write_temporary(files[written]);
+  } catch (...) {
+    for (std::size_t k = 0; k < written; ++k) discard(files[k].path);
+    throw;
+  }
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    std::error_code ec;
+    std::filesystem::rename(temporary_name(files[k].path), files[k].path, ec);
+    if (ec) {
+      for (std::size_t j = k; j < files.size(); ++j) discard(files[j].path);
+      throw InputError(files[k].path.string(), 0,
+                       "the " + files[k].what + " cannot be put in place: " + ec.message());
+    }
+  }
+}
+
 void write_whole_file(const std::filesystem::path& path, const std::string& what,
                       const std::function<void(std::ostream&)>& fill) {
-  const std::filesystem::path tmp = temporary_name(path);
-  const auto discard = [&tmp] {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-  };
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw InputError(path.string(), 0, "the " + what + " cannot be created");
-    try {
-      fill(out);
-    } catch (...) {
-      out.close();
-      discard();
-      throw;
-    }
-    out.flush();
-    out.close();
-    if (!out) {
-      discard();
-      throw InputError(path.string(), 0,
-                       "the " + what + " could not be written completely (is the disk full?)");
-    }
-  }
-  if (!sync_to_disk(tmp)) {
-    discard();
-    throw InputError(path.string(), 0,
-                     "the " + what + " could not be written completely (is the disk full?)");
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    discard();
-    throw InputError(path.string(), 0, "the " + what + " cannot be put in place: " + ec.message());
-  }
+  write_whole_files({WholeFile{path, what, fill}});
 }
 
 }  // namespace rudav::io

@@ -107,7 +107,7 @@ void miyatake(Model& m, Log& log, io::RecordReader& keys, const TabOut& out) {
   for (std::size_t k = 1; k < static_cast<std::size_t>(ntn); ++k)
     fin += (rate[k] + rate[k - 1]) * fdt / 2;
   tab::unit_area(m, log, "Miyatake", g, rate);
-  std::ofstream f =
+  tab::TableFile f =
       tab::open_table(out, "N&M_Slip.csv", "time(s),velocity,displacement,acceleration");
   tab::slip_row(f, tm[0], rate[0], 0.0, 0.0);
   double sl = 0;

@@ -50,7 +50,7 @@ void ramp(Model& m, Log& log, const TabOut& out) {
     sum += rampsv[static_cast<std::size_t>(i - 1)] * fdt;
     return m.legacy_spectra ? slip(t) : sum;
   };
-  std::ofstream f =
+  tab::TableFile f =
       tab::open_table(out, "Ramp_Slip.csv", "time(s),velocity,displacement,acceleration");
   tab::slip_row(f, 0.0, rampsv[0], slip_at(1, 0.0), 0.0);
   for (int i = 2; i <= ntn; ++i) {

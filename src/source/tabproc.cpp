@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "io/checked_file.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 
@@ -62,19 +63,22 @@ void check_samples(Log& log, std::string_view name, const Grid& g, long cap, lon
   throw RunStop{};
 }
 
-std::ofstream open_table(const TabOut& out, std::string_view file, std::string_view head) {
+void TableFile::close() {
+  io::close_checked(f_, path_, "table");
+}
+
+TableFile open_table(const TabOut& out, std::string_view file, std::string_view head) {
   // The table goes to the output directory (the working directory when none is given).
   const std::filesystem::path path =
       out.dir.empty() ? std::filesystem::path(file) : std::filesystem::path(out.dir) / file;
-  std::ofstream f(path, std::ios::out | std::ios::trunc);
-  if (!f) throw InputError(path.string(), 0, "a table file that can be created");
-  f << io::Free(head).str() << '\n';
+  TableFile f(path, io::open_checked(path, "table"));
+  f.out() << io::Free(head).str() << '\n';
   return f;
 }
 
-void slip_row(std::ofstream& f, double t, double v, double d, double a) {
+void slip_row(TableFile& f, double t, double v, double d, double a) {
   // Time in F8.4, then velocity, slip and acceleration after commas in F15.7.
-  f << io::fmt("(F8.4,3(',',F15.7))", {t, v, d, a}) << '\n';
+  f.out() << io::fmt("(F8.4,3(',',F15.7))", {t, v, d, a}) << '\n';
 }
 
 namespace {
@@ -169,12 +173,13 @@ void spectrum(Model& m, Log& log, const TabOut& out, std::string_view name, std:
   const double fdt = m.finerdt.fdt, dom = m.freqf.dOM;
   fill_spectrum(m, g, v, rows);
 
-  std::ofstream f = open_table(out, file, "freq(Hz),abs(vel),abs(acc)");
+  TableFile f = open_table(out, file, "freq(Hz),abs(vel),abs(acc)");
   for (int k = 1; k <= rows; ++k) {
     const double omega = (k - 1) * dom;
     const double amp = std::abs(m.slipvel.svf(k));
-    f << io::fmt("(F8.4,3(',',E12.4))", {omega / twopi, amp, amp * omega}) << '\n';
+    f.out() << io::fmt("(F8.4,3(',',E12.4))", {omega / twopi, amp, amp * omega}) << '\n';
   }
+  f.close();
   if (m.legacy_spectra) return;
   std::vector<double> damped(static_cast<std::size_t>(g.ntn));
   for (std::size_t i = 0; i < damped.size(); ++i)

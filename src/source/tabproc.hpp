@@ -2,6 +2,7 @@
 // the slip table rows and the transform into the spectrum table.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <string_view>
@@ -30,11 +31,27 @@ Grid grid(const Model& m, Log& log, std::string_view label, bool console);
 // Stops the run when the samples do not fit a table of `cap` entries (ntn must be 1..cap).
 void check_samples(Log& log, std::string_view name, const Grid& g, long cap, long shown);
 
-// Opens a CSV table in the output directory (created or replaced) and writes its header.
-std::ofstream open_table(const TabOut& out, std::string_view file, std::string_view head);
+// A CSV table being written, with its path for the error of a write that fails.
+class TableFile {
+ public:
+  TableFile(std::filesystem::path path, std::ofstream f)
+      : path_(std::move(path)), f_(std::move(f)) {}
+  std::ostream& out() { return f_; }
+  // Closes the table; one that could not be written completely (a full disk) is an InputError
+  // naming it.
+  void close();
+
+ private:
+  std::filesystem::path path_;
+  std::ofstream f_;
+};
+
+// Opens a CSV table in the output directory (created or replaced) and writes its header; one
+// that cannot be created is an InputError naming it.
+TableFile open_table(const TabOut& out, std::string_view file, std::string_view head);
 
 // One row of the slip table: time, velocity, slip, acceleration.
-void slip_row(std::ofstream& f, double t, double v, double d, double a);
+void slip_row(TableFile& f, double t, double v, double d, double a);
 
 // Divides the samples v[0..ntn-1] by their area fdt*sum v_i (unit slip), unless the model asks
 // for the replaced program's spectra; stops the run when the area is not positive.

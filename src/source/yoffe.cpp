@@ -106,7 +106,7 @@ void yoffe(Model& m, Log& log, const TabOut& out) {
   std::vector<double> yoffesv(kMaxSlipSamples);
   syoffe(s, r, fdt, ntn, yoffesv);
   tab::unit_area(m, log, "Yoffe", g, yoffesv);
-  std::ofstream f =
+  tab::TableFile f =
       tab::open_table(out, "Yoffe_Slip.csv", "time(s),velocity,displacement,acceleration");
   tab::slip_row(f, 0.0, 0.0, 0.0, 0.0);
   double slip = 0;

@@ -13,6 +13,7 @@
 #include "core/errors.hpp"
 #include "core/progress.hpp"
 #include "io/capacity_stop.hpp"
+#include "io/checked_file.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 #include "medium/layer_lookup.hpp"
@@ -65,8 +66,8 @@ struct Work {
   log.con(
       io::Free("Plot them with any plotting tool: column 1 is the integration variable, "
                "then Re and Im of qx, vx, wx, qz, wz for orders 0, 1, 2."));
-  w.d1->close();
-  w.d2->close();
+  io::close_checked(*w.d1, "sint1_d", "integrand dump");
+  io::close_checked(*w.d2, "sint2_d", "integrand dump");
   log.flush();
   throw RunStop{};
 }
@@ -257,8 +258,8 @@ void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, Res
   ws.otst.iout = k.iout;
   auto w = std::make_unique<Work>();
   if (k.iout == 1) {
-    w->d1 = std::make_unique<std::ofstream>("sint1_d");
-    w->d2 = std::make_unique<std::ofstream>("sint2_d");
+    w->d1 = std::make_unique<std::ofstream>(io::open_checked("sint1_d", "integrand dump"));
+    w->d2 = std::make_unique<std::ofstream>(io::open_checked("sint2_d", "integrand dump"));
   }
   for (int iob = 1; iob <= m.obs.NOB; ++iob) {
     obspnt(m, ws, log, k, *w, iob, res);

@@ -1,14 +1,18 @@
-// Result file writer: layout, line count, sign convention and the rendering of zero.
+// Result file writer: layout, line count, sign convention, the rendering of zero, and a
+// previous result that survives a failed or killed write.
 #include "input/otdat.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <limits>
 #include <memory>
 #include <sstream>
 
 #include "core/errors.hpp"
 #include "input/deck.hpp"
+#include "io/whole_file.hpp"
 
 namespace rudav {
 namespace {
@@ -68,10 +72,65 @@ TEST(Otdat, FileIsReplacedAndUncreatableFileIsAnError) {
   otdat(*o.m, *o.r, dir / "quendal.dxyz");
   EXPECT_EQ(testing::lines_of(testing::slurp(dir / "quendal.dxyz")).size(), 6u);
   EXPECT_THROW(otdat(*o.m, *o.r, dir / "no-such-folder" / "quendal.dxyz"), InputError);
-  // Spectra that overflowed are written as they are, and the run fails.
-  o.r->gy(1, 1) = cplx(0.0, std::numeric_limits<double>::quiet_NaN());
-  EXPECT_THROW(otdat(*o.m, *o.r, dir / "quendal.dxyz"), InputError);
-  EXPECT_EQ(testing::lines_of(testing::slurp(dir / "quendal.dxyz")).size(), 6u);
+  std::filesystem::remove_all(dir);
+}
+
+// A write that cannot complete leaves the previous result file as it was, byte for byte, and
+// no temporary file: a full disk (the temporary file on /dev/full) and spectra that are not
+// finite numbers (which make no result: the previous file keeps matching its description).
+TEST(Otdat, AFailedWriteKeepsThePreviousResult) {
+  const std::string previous = "the previous result\n";
+  struct Case {
+    const char* name;
+    bool full_disk;
+    const char* message;
+  };
+  for (const Case& c : {Case{"full disk", true, "could not be written completely"},
+                        Case{"not finite", false,
+                             "2 spectrum values are not finite numbers, "
+                             "the first at point 2, frequency number 3"}}) {
+    SCOPED_TRACE(c.name);
+    if (c.full_disk && !std::filesystem::exists("/dev/full")) continue;
+    const auto dir = testing::scratch_dir("otdat_fail");
+    const auto path = dir / "quendal.dxyz";
+    std::ofstream(path) << previous;
+    Out o = setup(2, 4, 0);
+    if (c.full_disk) {
+      std::filesystem::create_symlink("/dev/full", io::temporary_name(path));
+    } else {
+      o.r->gy(3, 2) = cplx(0.0, std::numeric_limits<double>::quiet_NaN());
+      o.r->gz(5, 2) = cplx(std::numeric_limits<double>::infinity(), 0.0);
+    }
+    try {
+      otdat(*o.m, *o.r, path);
+      ADD_FAILURE() << "no error";
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.file(), path.string());
+      EXPECT_NE(e.expected().find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(testing::slurp(path), previous);
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::symlink_status(io::temporary_name(path))));
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// A run killed while it writes the result file (here by the file-size limit, whose signal
+// SIGXFSZ ends the process part-way through the text) leaves the previous file intact.
+TEST(OtdatDeathTest, AKillDuringTheWriteKeepsThePreviousResult) {
+  const auto dir = testing::scratch_dir("otdat_kill");
+  const auto path = dir / "quendal.dxyz";
+  const std::string previous = "the previous result\n";
+  std::ofstream(path) << previous;
+  Out o = setup(3, 200, 0);  // 603 lines of 74 bytes, far beyond the limit below
+  const auto killed = [&] {
+    const rlimit none{0, 0}, small{4096, 4096};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    otdat(*o.m, *o.r, path);
+  };
+  EXPECT_EXIT(killed(), ::testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(testing::slurp(path), previous);
   std::filesystem::remove_all(dir);
 }
 

@@ -204,5 +204,49 @@ TEST(RecordReader, PrematureEndOfHeaderAndLine) {
   EXPECT_FALSE(rd.skip_line());
 }
 
+// Input bytes echoed in an error line are shown so that a terminal prints them as text: control
+// characters (C0, DEL, C1 in UTF-8), bytes that are not valid UTF-8 and the backslash are
+// escaped; printable ASCII and valid UTF-8 pass unchanged.
+TEST(ErrorLine, InputBytesAreShownWithControlCharactersEscaped) {
+  const struct {
+    const char* input;
+    const char* shown;
+  } cases[] = {
+      {"2x", "2x"},
+      {"1\x1b[2J\x1b[31m", "1\\x1b[2J\\x1b[31m"},  // clear screen, red
+      {"\x07\x7f\x01", "\\x07\\x7f\\x01"},
+      {"\xc2\x9bK", "\\xc2\\x9bK"},  // the one-byte CSI of C1 (erase line), in UTF-8
+      {"\x9bK", "\\x9bK"},           // and as a raw byte
+      {"\xff\xfe", "\\xff\\xfe"},
+      {"\xe2\x82", "\\xe2\\x82"},           // a sequence cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},           // an overlong form of '/'
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
+      {"d\\x", "d\\\\x"},
+      {"m\xc3\xa9tres\xe2\x80\xaf\xf0\x9f\x8c\x8d", "m\xc3\xa9tres\xe2\x80\xaf\xf0\x9f\x8c\x8d"},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(std::string("1, ") + c.input + "\n");
+    RecordReader rd(in, "dir/\x1b]0;title\x07\tin.csv");
+    Slots s("ii");
+    const auto f = s.fields();
+    try {
+      rd.read(f, "rec");
+      ADD_FAILURE() << "no error for " << c.input;
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string("\"dir/\\x1b]0;title\\x07\\tin.csv\", line 1: expected an integer for "
+                            "value 2 of rec, found \"") +
+                    c.shown + "\"");
+    }
+  }
+}
+
+// The line number of an error is a 64-bit count: a line beyond 2^31 is named as it is.
+TEST(ErrorLine, LineNumbersBeyondTwoToThe31) {
+  const InputError e("big.csv", 3'000'000'000LL, "a real number");
+  EXPECT_EQ(e.line(), 3'000'000'000LL);
+  EXPECT_EQ(std::string(e.what()), "\"big.csv\", line 3000000000: a real number");
+}
+
 }  // namespace
 }  // namespace rudav::io

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,6 +193,10 @@ TEST(Scenario, MalformedInputGivesOneErrorLine) {
        "halfspace-in.csv\n1\n1\n", "halfspace-in.csv", 13},
       {"letter in an answer", [](std::string t) { return t; }, "halfspace-in.csv\nno\n1\n",
        "standard input", 2},
+      {"terminal escapes in a value",
+       [](std::string t) { return t.replace(t.find("3, 2, 2"), 7, "3, 2\x1b[2J\x1b[31m, 2"); },
+       "halfspace-in.csv\n1\n1\n", "halfspace-in.csv", 13},
+      {"a folder as the input file", [](std::string t) { return t; }, ".\n1\n1\n", ".", 0},
   };
   for (const BadInput& c : cases) {
     SCOPED_TRACE(c.name);
@@ -207,9 +212,26 @@ TEST(Scenario, MalformedInputGivesOneErrorLine) {
     if (c.line > 0) {
       EXPECT_NE(l[0].find("line " + std::to_string(c.line) + ":"), std::string::npos) << l[0];
     }
+    // Safe to print: no control character but the line end.
+    EXPECT_EQ(std::count_if(o.err.begin(), o.err.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+              1)
+        << l[0];
     EXPECT_TRUE(fs::exists(o.dir / "check-Mirox.csv"));
     EXPECT_FALSE(o.has_result());
   }
+}
+
+// An input file name that names a folder is reported as such, not as an empty file.
+TEST(Scenario, AFolderAsTheInputFileIsNamedAsOne) {
+  Outcome o;
+  o.dir = testing::scratch_dir("run");
+  fs::create_directory(o.dir / "examples");
+  std::istringstream keys("examples\n1\n1\n");
+  std::ostringstream console, err;
+  o.status = run(keys, console, o.dir, err);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(err.str(), "rudav: \"examples\": this is a folder, not an input data file\n");
 }
 
 // A check file that cannot be written (here: on a full device) is reported as a failed run,
@@ -238,6 +260,64 @@ TEST(Scenario, UnwritableCheckFileFailsTheRun) {
     EXPECT_EQ(err.str(),
               "rudav: \"check-Mirox.csv\": the check file could not be written completely\n");
   }
+}
+
+// Every output file written while the run goes is checked: on a full disk (the file on
+// /dev/full) the slip-function tables and the integrand dumps fail the run with one line
+// naming the file, where they were lost silently before.
+TEST(Scenario, AFullDiskFailsTheRunNamingTheFile) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  Deck ramp;
+  ramp.ISVFunc = 4;
+  auto with_ramp = example_files();
+  with_ramp.emplace_back("ramp-in.csv", ramp.text());
+  const struct {
+    const char* file;
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* answers;
+  } cases[] = {
+      {"Ramp_Slip.csv", "table", with_ramp, "ramp-in.csv\n1\n1\n"},
+      {"Ramp_Amp.csv", "table", with_ramp, "ramp-in.csv\n1\n1\n"},
+      {"sint1_d", "integrand dump", example_files(), "halfspace-in.csv\n0\n1\n0\n0\n300, 0, 0\n"},
+      {"sint2_d", "integrand dump", example_files(), "halfspace-in.csv\n0\n1\n0\n0\n300, 0, 0\n"},
+      {"dint_d", "integrand dump", example_files(),
+       "halfspace-in.csv\n1\n0\n0\n1\n100, 200, 700\n0.5\n0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Outcome o;
+    o.dir = testing::scratch_dir("run");
+    for (const auto& [name, text] : c.files) std::ofstream(o.dir / name) << text;
+    fs::create_symlink("/dev/full", o.dir / c.file);
+    std::istringstream keys(c.answers);
+    std::ostringstream console, err;
+    o.status = run(keys, console, o.dir, err);
+    EXPECT_EQ(o.status, 1);
+    // The last line names the file (a warning about the answers may come before it).
+    const std::string want = "rudav: \"" + std::string(c.file) + "\": the " + c.what +
+                             " could not be written completely (is the disk full?)\n";
+    const std::string text = err.str();
+    EXPECT_TRUE(text.size() >= want.size() &&
+                text.compare(text.size() - want.size(), want.size(), want) == 0)
+        << text;
+  }
+}
+
+// A run whose spectra are not finite numbers (a slip of 1e300 m overflows the moment) fails,
+// and the result file of the previous run stays as it was.
+TEST(Scenario, SpectraThatAreNotFiniteKeepThePreviousResult) {
+  auto files = example_files();
+  for (auto& [name, text] : files)
+    if (name == "halfspace-in.csv")
+      text.replace(text.find("\n2, 1.0, 0.5\n"), 13, "\n2, 1e300, 0.5\n");
+  files.emplace_back("quendal.dxyz", "the previous result\n");
+  Outcome o;
+  run_in(o, files, "halfspace-in.csv\n0\n0\n0\n0\n1\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("rudav: \"quendal.dxyz\": "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("not finite numbers"), std::string::npos) << o.err;
+  EXPECT_EQ(slurp(o.dir / "quendal.dxyz"), "the previous result\n");
 }
 
 }  // namespace

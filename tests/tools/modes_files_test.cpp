@@ -17,6 +17,7 @@
 #include "core/errors.hpp"
 #include "dynamics/poles.hpp"
 #include "input/rayleigh.hpp"
+#include "io/whole_file.hpp"
 #include "modes.hpp"
 
 namespace rudav::modes {
@@ -252,6 +253,52 @@ TEST(ModesProgram, WritesTheFilesFromTheCommandLineOrTheConsole) {
   }
   EXPECT_NE(std::system((cd + "'" + exe.string() + "' missing.csv 2> err.txt").c_str()), 0);
   EXPECT_NE(slurp(sc.dir / "err.txt").find("missing.csv"), std::string::npos);
+}
+
+// On a full disk (here: a file-size limit with its signal ignored, so that writes fail as on a
+// full disk) the program says which file it could not write, ends with a non-zero status and
+// leaves the four previous files as they were, never a file cut inside a number.
+TEST(ModesProgram, AFullDiskIsAnErrorAndKeepsThePreviousFiles) {
+  const fs::path exe = fs::path(RUDAV_BINARY_DIR) / "tools" / "modes" / "rudav-modes";
+  Scratch sc;
+  fs::copy_file(kExample / "layered-in.csv", sc.dir / "layered-in.csv");
+  const std::array<const char*, 4> names = {"mdl_dat", "mdr_dat", "phsl1_dat", "phsr1_dat"};
+  for (const char* f : names) std::ofstream(sc.dir / f) << "previous " << f << "\n";
+  const std::string cmd = "cd '" + sc.dir.string() +
+                          "' && sh -c \"trap '' XFSZ; ulimit -f 4; exec '" + exe.string() +
+                          "' layered-in.csv\" > out.txt 2> err.txt";
+  EXPECT_NE(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(slurp(sc.dir / "out.txt").find("Written"), std::string::npos);
+  EXPECT_EQ(slurp(sc.dir / "err.txt"),
+            "rudav-modes: \"phsl1_dat\": the Love phase-velocity file could not be written "
+            "completely (is the disk full?)\n");
+  for (const char* f : names) EXPECT_EQ(slurp(sc.dir / f), "previous " + std::string(f) + "\n");
+}
+
+// The four files are one group: when the last cannot be written (its temporary file on
+// /dev/full), none of the three before it replaces its previous file either.
+TEST(ModesFiles, TheFourFilesAreReplacedTogetherOrNotAtAll) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+  Scratch sc;
+  std::ostringstream con;
+  ModeRun r;
+  r.compute(readinp(slurp(kExample / "layered-in.csv"), con), sc.dir);
+  const std::array<const char*, 4> names = {"mdl_dat", "mdr_dat", "phsl1_dat", "phsr1_dat"};
+  for (const char* f : names) std::ofstream(sc.dir / f) << "previous\n";
+  fs::create_symlink("/dev/full", io::temporary_name(sc.dir / "phsr1_dat"));
+  try {
+    wrfiles(r.tab, sc.dir);
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.file(), (sc.dir / "phsr1_dat").string());
+  }
+  for (const char* f : names) {
+    EXPECT_EQ(slurp(sc.dir / f), "previous\n") << f;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(io::temporary_name(sc.dir / f)))) << f;
+  }
+  wrfiles(r.tab, sc.dir);
+  r.read(sc.dir);
+  EXPECT_EQ(r.m->pole.NW(65), r.tab.mdl[64] + r.tab.mdr[64] + 2 + 2 * 5);
 }
 
 }  // namespace

@@ -27,13 +27,6 @@ std::string trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
-// openout: opens one output file or reports why it cannot.
-std::ofstream openout(const char* name) {
-  std::ofstream f(name);
-  if (!f) throw rudav::InputError(name, 0, "cannot open the file for writing");
-  return f;
-}
-
 // The input file named on the command line (empty when none), or the exit status when the
 // command line asks for help or the version or is refused.
 std::optional<int> command_line(int argc, char** argv, std::string& name) {
@@ -74,6 +67,7 @@ int run(int argc, char** argv) {
     io::RecordReader keys(std::cin, "console");
     name = trim(keys.line("input data file name"));
   }
+  io::refuse_folder(name, name, "an input data file");
   std::ifstream file(name);
   if (!file) throw InputError(name, 0, "the input data file cannot be opened");
   io::RecordReader in(file, name);
@@ -83,9 +77,7 @@ int run(int argc, char** argv) {
                      << ", dOM (rad/s) =" << inp.freqf.dOM);
   modes::ModeTables tab;
   modes::phsmod(inp, modes::ScanOpts{}, log, tab);
-  std::ofstream mdl = openout("mdl_dat"), mdr = openout("mdr_dat");
-  std::ofstream phsl = openout("phsl1_dat"), phsr = openout("phsr1_dat");
-  modes::wrphs(tab, mdl, mdr, phsl, phsr);
+  modes::wrfiles(tab, {});
   log.con(" Written: mdl_dat, mdr_dat, phsl1_dat, phsr1_dat");
   return 0;
 }

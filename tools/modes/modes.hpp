@@ -2,6 +2,7 @@
 // that rudav reads as poles from "mdl_dat", "mdr_dat", "phsl1_dat" and "phsr1_dat".
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <vector>
 
@@ -100,5 +101,10 @@ void phsmod(const ModeInput& inp, const ScanOpts& opt, Log& log, ModeTables& tab
 // wrphs: writes the tables in the layout of "mdl_dat", "mdr_dat", "phsl1_dat", "phsr1_dat".
 void wrphs(const ModeTables& tab, std::ostream& mdl, std::ostream& mdr, std::ostream& phsl,
            std::ostream& phsr);
+
+// wrfiles: writes the four files into the folder dir ("" the working folder) as one group
+// written whole: a failure (a full disk) leaves all four previous files in place and is an
+// InputError naming the file that could not be written.
+void wrfiles(const ModeTables& tab, const std::filesystem::path& dir);
 
 }  // namespace rudav::modes

@@ -1,8 +1,11 @@
 // Mode tables of all frequencies and their four phase-velocity files.
+#include <array>
 #include <ostream>
+#include <sstream>
 
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
+#include "io/whole_file.hpp"
 #include "modes.hpp"
 
 namespace rudav::modes {
@@ -92,6 +95,21 @@ void wrphs(const ModeTables& tab, std::ostream& mdl, std::ostream& mdr, std::ost
     for (int m = 1; m <= ml + 1; ++m) phsl << io::fmt("(E24.16)", {tab.cl(m, io)}) << '\n';
     for (int m = 1; m <= mr + 1; ++m) phsr << io::fmt("(E24.16)", {tab.cr(m, io)}) << '\n';
   }
+}
+
+void wrfiles(const ModeTables& tab, const std::filesystem::path& dir) {
+  // The texts first, then the four files together.
+  std::array<std::ostringstream, 4> text;
+  wrphs(tab, text[0], text[1], text[2], text[3]);
+  const std::array<const char*, 4> names = {"mdl_dat", "mdr_dat", "phsl1_dat", "phsr1_dat"};
+  const std::array<const char*, 4> whats = {"Love mode count file", "Rayleigh mode count file",
+                                            "Love phase-velocity file",
+                                            "Rayleigh phase-velocity file"};
+  std::vector<io::WholeFile> files;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    files.push_back(
+        {dir / names[k], whats[k], [&text, k](std::ostream& o) { o << text[k].view(); }});
+  io::write_whole_files(files);
 }
 
 }  // namespace rudav::modes

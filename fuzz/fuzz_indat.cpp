@@ -1,16 +1,15 @@
 // libFuzzer harness of the input data file reader: the fuzzer's bytes are the input file that
-// indat opens by the name typed at its prompt. Every input must end in a filled model, a limit
+// indat opens. Every input must end in a filled model, a limit
 // stop (RunStop) or one input error line; anything else (a crash, a sanitizer report, another
 // exception) is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <sstream>
+#include <ostream>
 
 #include "core/errors.hpp"
 #include "fuzz_support.hpp"
 #include "input/indat.hpp"
-#include "io/record_reader.hpp"
 
 // Reads one fuzzer input as an input data file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,10 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::NullBuf sink;
   std::ostream con(&sink), chk(&sink);
   Log log(con, chk);
-  std::istringstream answers(path.string() + "\n");
-  io::RecordReader keys(answers, "standard input");
   try {
-    indat(*m, *ws, log, keys);
+    indat(*m, *ws, path.string(), log);
   } catch (const RunStop&) {
   } catch (const InputError&) {
   }

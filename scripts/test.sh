@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Builds rudav with its tests in build/ and runs every test, then runs each fuzz harness for a
-# few seconds when clang++ is there (scripts/fuzz.sh; FUZZ_SECONDS=0 leaves them out).
+# Builds rudav with its tests in build/, runs each fuzz harness for a few seconds when clang++
+# is there (scripts/fuzz.sh; FUZZ_SECONDS=0 leaves them out), then runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DRUDAV_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build -j "$jobs" --output-on-failure
 fuzz_seconds=${FUZZ_SECONDS:-3}
 if [ "$fuzz_seconds" -gt 0 ]; then
   JOBS=$jobs FUZZ_SECONDS=$fuzz_seconds scripts/fuzz.sh
 fi
+ctest --test-dir build -j "$jobs" --output-on-failure

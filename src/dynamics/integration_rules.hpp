@@ -7,11 +7,13 @@
 // of the next one, so every grid point is evaluated once.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
 #include <cstddef>
 #include <numbers>
+#include <utility>
 
 #include "dynamics/integration.hpp"
 #include "records/dynamics.hpp"
@@ -31,14 +33,18 @@ inline constexpr double kTolSimpson = 1e-4, kTolFilon = 1e-5;
 inline constexpr int kMinRun = 4;
 using Measures = std::array<double, 15>;
 
-// Raises the running maxima of si by the measures m of one grid point; true when every
-// measure is at most tol2 times its maximum (a measure that is not a number never is).
+// Raises the running maxima of si by the measures m of one grid point (a measure that is not
+// a number leaves its maximum).
+inline void raise_maxima(Sinteg& si, const Measures& m) {
+  for (std::size_t i = 0; i < m.size(); ++i) si.smx[i] = std::max(si.smx[i], m[i]);
+}
+
+// Raises the maxima as raise_maxima does; true when every measure is at most tol2 times its maximum
+// (a measure that is not a number never is).
 inline bool within(Sinteg& si, const Measures& m, double tol2) {
+  raise_maxima(si, m);
   bool small = true;
-  for (std::size_t i = 0; i < m.size(); ++i) {
-    if (m[i] > si.smx[i]) si.smx[i] = m[i];
-    small = small && m[i] <= tol2 * si.smx[i];
-  }
+  for (std::size_t i = 0; i < m.size(); ++i) small &= m[i] <= tol2 * si.smx[i];
   return small;
 }
 
@@ -72,23 +78,30 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
   si = Sinteg{};
   ir.irg = 0;
   ir.ipn = 0;
-  Qvw a, b, c;
+  // The left end, mid point and right end of the current panel, exchanged as in filon_stage.
+  Qvw pts[3];
+  Qvw *a = &pts[0], *b = &pts[1], *c = &pts[2];
   int nev = 1;
-  eval(1, g.wn(1), a);  // the lower limit wk0
-  within(si, simpson_measures(a), tol2);
+  eval(1, g.wn(1), *a);  // the lower limit wk0
+  raise_maxima(si, simpson_measures(*a));
   // One panel of half-width h with mid point kb and right end kb+1, beyond the first range or
   // not; true when the integral is complete.
   auto panel = [&](double h, int kb, bool beyond) {
-    eval(kb, g.wn(kb), b);
-    eval(kb + 1, g.wn(kb + 1), c);
+    eval(kb, g.wn(kb), *b);
+    eval(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    for (int f = 0; f < 5; ++f)
+    for (auto fam : kFam)
       for (int j = 0; j < 3; ++j)
-        (acc.*kFam[f])[j] += h * (4.0 * (b.*kFam[f])[j] + (a.*kFam[f])[j] + (c.*kFam[f])[j]) / 3.0;
-    a = c;
-    const bool sb = within(si, simpson_measures(b), tol2);
-    const bool sc = within(si, simpson_measures(c), tol2);
-    return beyond && early && run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
+        (acc.*fam)[j] += h * (4.0 * (b->*fam)[j] + (a->*fam)[j] + (c->*fam)[j]) / 3.0;
+    std::swap(a, c);
+    if (!beyond || !early) {  // only the maxima count here
+      raise_maxima(si, simpson_measures(*b));
+      raise_maxima(si, simpson_measures(*a));
+      return false;
+    }
+    const bool sb = within(si, simpson_measures(*b), tol2);
+    const bool sc = within(si, simpson_measures(*a), tol2);
+    return run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   for (int i = 1; i <= mw; ++i) {
     panel(g.wn(2 * i + 1) - g.wn(2 * i), 2 * i, false);
@@ -149,39 +162,53 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
                 Sinteg& si, bool early = true) {
   constexpr double tol2 = kTolFilon * kTolFilon;
   if (ir.irg == 3) return 0;
-  FilonPoint a, b, c;
+  // The left end, mid point and right end of the current panel; the right end becomes the
+  // next left end by exchanging the pointers.
+  FilonPoint pts[3];
+  FilonPoint *a = &pts[0], *b = &pts[1], *c = &pts[2];
   int nev = 0;
   // One panel with mid point kb and right end kb+1, beyond the first range or not; true when
   // the integral is complete.
   auto panel = [&](double h, const FilonWeights& w, int kb, bool beyond) {
-    evalf(kb, g.wn(kb), b);
-    evalf(kb + 1, g.wn(kb + 1), c);
+    evalf(kb, g.wn(kb), *b);
+    evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
     for (auto fam : kFam) {
       // The sine parts of the left end, mid point and right end, then the cosine parts.
-      const Acc &as = a.s.*fam, &bs = b.s.*fam, &cs = c.s.*fam;
-      const Acc &ac = a.c.*fam, &bc = b.c.*fam, &cc = c.c.*fam;
+      const Acc &as = a->s.*fam, &bs = b->s.*fam, &cs = c->s.*fam;
+      const Acc &ac = a->c.*fam, &bc = b->c.*fam, &cc = c->c.*fam;
+      const Acc &asx = a->sx.*fam, &csx = c->sx.*fam, &acx = a->cx.*fam, &ccx = c->cx.*fam;
       for (int j = 0; j < 3; ++j) {
-        const cplx s1 =
-            w.c1 * bs[j] + w.b1 * (as[j] + cs[j]) / 2.0 + w.a1 * ((a.sx.*fam)[j] - (c.sx.*fam)[j]);
-        const cplx s2 =
-            w.c1 * bc[j] + w.b1 * (ac[j] + cc[j]) / 2.0 + w.a1 * ((c.cx.*fam)[j] - (a.cx.*fam)[j]);
+        const cplx s1 = w.c1 * bs[j] + w.b1 * (as[j] + cs[j]) / 2.0 + w.a1 * (asx[j] - csx[j]);
+        const cplx s2 = w.c1 * bc[j] + w.b1 * (ac[j] + cc[j]) / 2.0 + w.a1 * (ccx[j] - acx[j]);
         (acc.*fam)[j] += h * (s1 + s2);
       }
     }
-    a = c;
-    const bool sb = within(si, filon_measures(b), tol2);
-    const bool sc = within(si, filon_measures(c), tol2);
-    return beyond && early && run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
+    std::swap(a, c);
+    if (!beyond || !early) {  // only the maxima count here
+      raise_maxima(si, filon_measures(*b));
+      raise_maxima(si, filon_measures(*a));
+      return false;
+    }
+    const bool sb = within(si, filon_measures(*b), tol2);
+    const bool sc = within(si, filon_measures(*a), tol2);
+    return run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   bool carried = false;
   if (ir.irg <= 1) {
     const int k0 = 2 * ir.ipn + 1;
-    evalf(k0, g.wn(k0), a);
+    evalf(k0, g.wn(k0), *a);
     ++nev;
+    // The weights change with the width of the panel; runs of equal widths share them.
+    FilonWeights w;
+    double hw = std::nan("");  // the width of w
     for (int i = ir.ipn + 1; i <= mw; ++i) {
       const double h = g.wn(2 * i + 1) - g.wn(2 * i);
-      panel(h, filon_weights(rhz, h), 2 * i, false);
+      if (h != hw) {
+        w = filon_weights(rhz, h);
+        hw = h;
+      }
+      panel(h, w, 2 * i, false);
     }
     carried = true;
     ir.ipn = 0;
@@ -189,7 +216,7 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   const FilonWeights w2 = filon_weights(rhz, g.dw2);
   const int k0 = 2 * mw + 2 * ir.ipn + 1;
   if (!carried) {
-    evalf(k0, g.wn(k0), a);
+    evalf(k0, g.wn(k0), *a);
     ++nev;
   }
   for (int i = ir.ipn + 1; i <= N2; ++i)

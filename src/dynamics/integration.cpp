@@ -107,7 +107,6 @@ void integf_of(const PointKernels& pk, double wn, double rhz, FilonPoint& p, std
   // s/tan and c*tan; where tan(rk) is zero or not finite, the same products formed from the
   // amplitudes: the sine parts with cos(rk) in place of sin(rk) and the reverse.
   const double tn = std::tan(rk), ct = 1.0 / tn;
-  p.tn = tn;
   if (std::isfinite(tn) && std::isfinite(ct) && tn != 0.0) {
     for (auto fam : kFam)
       for (int j = 0; j < 3; ++j) {
@@ -258,8 +257,8 @@ void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
   auto eval = [&](int k, double wn, Qvw& q) {
     integs_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, ws.fcqvw.rhz, q, dint);
   };
-  ws.nevd +=
-      simpson_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, eval, g, ws.irange, ws.sinteg);
+  ws.nevd += simpson_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, eval, g, ws.irange,
+                           ws.sinteg, !ws.otst.whole);
 }
 
 void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint) {
@@ -271,8 +270,8 @@ void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
   auto evalf = [&](int k, double wn, FilonPoint& p) {
     integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, ws.fcqvw.rhz, p, dint);
   };
-  ws.nevd +=
-      filon_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, evalf, g, ws.irange, ws.sinteg);
+  ws.nevd += filon_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, evalf, g, ws.irange,
+                         ws.sinteg, !ws.otst.whole);
 }
 
 }  // namespace rudav

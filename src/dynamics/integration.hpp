@@ -18,18 +18,15 @@ namespace rudav {
 using Acc = std::array<cplx, 3>;
 
 // The five families Q, Qz, V, W, Wz of integrands or integrals are the record Qvw
-// (records/statics.hpp). kFam lists its members, so that loops treat every family alike;
-// kQz and kWz are the positions of the families of the convergence measures.
+// (records/statics.hpp). kFam lists its members, so that loops treat every family alike.
 inline constexpr std::array<Acc Qvw::*, 5> kFam = {&Qvw::qx, &Qvw::qz, &Qvw::vx, &Qvw::wx,
                                                    &Qvw::wz};
-inline constexpr int kQz = 1, kWz = 4;
 
 // The integrands of the oscillatory tail at one grid point: s carries sin(rhz*k) and c
 // carries cos(rhz*k); sx = s/tan(rhz*k) and cx = c*tan(rhz*k) are the end-point products of
 // Filon's rule (formed from the amplitudes where tan(rhz*k) is zero or not finite).
 struct FilonPoint {
   Qvw s, c, sx, cx;
-  double tn = 0;  // tan(rhz*k) itself, for the convergence measures of the panel it starts
 };
 
 // The kernels of one grid point chosen by ws.otst.icomb (record PointKernels,
@@ -48,7 +45,8 @@ void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, doubl
 void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn, Qvw& q,
              std::ostream* dint);
 
-// Adds the Simpson integrals over the grid, up to convergence or k*rhz > 8, to the
+// Adds the Simpson integrals over the grid, up to the end of the integral (the stop test of
+// integration_rules.hpp, or the end of the grid when ws.otst.whole) or k*rhz > 8, to the
 // accumulators g (cleared by the caller), and leaves in ws.irange and ws.sinteg where the
 // oscillatory tail begins; ws.nevd counts the evaluations. The kernels come from the store
 // ws.kcache while a source depth is chosen there (KernelDepth), else they are computed. dint is
@@ -61,7 +59,7 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
              FilonPoint& p, std::ostream* dint);
 
 // Adds the Filon integrals of the oscillatory tail, from the panel after the Simpson stage's
-// last one up to convergence or the end of the grid, to its own accumulators g (the caller
+// last one up to the end of the integral or of the grid, to its own accumulators g (the caller
 // adds them to those of qvwrzs0). Called right after qvwrzs0 for the same source point.
 void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
 

@@ -7,48 +7,104 @@
 // of the next one, so every grid point is evaluated once.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
+#include <cstddef>
+#include <numbers>
+#include <utility>
 
 #include "dynamics/integration.hpp"
 #include "records/dynamics.hpp"
 
 namespace rudav {
 
-// Simpson's rule up to convergence or until k*rhz passes 8. eval(k, wn, q) fills the
-// integrand q at grid index k of wavenumber wn. Adds to acc, sets ir and si (the hand-over
-// to the oscillatory tail) and returns the number of evaluations.
+// The stop test of the integral of one source point. Each of the fifteen integrals has a
+// measure at every grid point: the squared modulus of its integrand in the Simpson stage, and in
+// the oscillatory tail the squared moduli of the slowly varying amplitudes of its sine and
+// cosine parts (which do not pass through the zeros of the oscillation). A panel is negligible
+// when the measures of its mid point and right end are, for every integral, at most tol^2 times
+// that integral's running maximum over the grid so far. The integral is complete after a run of
+// consecutive negligible panels beyond the first range, where every pole and branch point lies,
+// that spans at least one period 2*pi/rhz of the Bessel oscillation and holds at least kMinRun
+// panels, so that neither a zero of the oscillation nor a dip of one amplitude can end it.
+inline constexpr double kTolSimpson = 1e-4, kTolFilon = 1e-5;
+inline constexpr int kMinRun = 4;
+using Measures = std::array<double, 15>;
+
+// Raises the running maxima of si by the measures m of one grid point (a measure that is not
+// a number leaves its maximum).
+inline void raise_maxima(Sinteg& si, const Measures& m) {
+  for (std::size_t i = 0; i < m.size(); ++i) si.smx[i] = std::max(si.smx[i], m[i]);
+}
+
+// Raises the maxima as raise_maxima does; true when every measure is at most tol2 times its maximum
+// (a measure that is not a number never is).
+inline bool within(Sinteg& si, const Measures& m, double tol2) {
+  raise_maxima(si, m);
+  bool small = true;
+  for (std::size_t i = 0; i < m.size(); ++i) small &= m[i] <= tol2 * si.smx[i];
+  return small;
+}
+
+// Counts the panel from ka to kc into the run of negligible panels when small (a panel that is
+// not ends the run); true when the run completes the integral.
+inline bool run_done(Sinteg& si, bool small, double ka, double kc, double rhz) {
+  if (!small) {
+    si.run = 0;
+    return false;
+  }
+  if (si.run++ == 0) si.kfrom = ka;
+  return si.run >= kMinRun && rhz * (kc - si.kfrom) >= 2.0 * std::numbers::pi;
+}
+
+// The Simpson stage's measures of the integrand q.
+inline Measures simpson_measures(const Qvw& q) {
+  Measures m;
+  for (std::size_t f = 0; f < 5; ++f)
+    for (std::size_t j = 0; j < 3; ++j) m[3 * f + j] = std::norm((q.*kFam[f])[j]);
+  return m;
+}
+
+// Simpson's rule up to the end of the integral (the stop test above, unless early is false)
+// or until k*rhz passes 8. eval(k, wn, q) fills the integrand q at grid index k of wavenumber
+// wn. Adds to acc, sets ir and si (the hand-over to the oscillatory tail) and returns the
+// number of evaluations.
 template <class Eval>
 int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& acc, Irange& ir,
-                  Sinteg& si) {
-  si.smx1 = si.smx2 = 0;
+                  Sinteg& si, bool early = true) {
+  constexpr double tol2 = kTolSimpson * kTolSimpson;
+  si = Sinteg{};
   ir.irg = 0;
   ir.ipn = 0;
-  Qvw a, b, c;
+  // The left end, mid point and right end of the current panel, exchanged as in filon_stage.
+  Qvw pts[3];
+  Qvw *a = &pts[0], *b = &pts[1], *c = &pts[2];
   int nev = 1;
-  eval(1, g.wn(1), a);  // the lower limit wk0
-  // One panel of half-width h with mid point kb and right end kb+1; true when converged.
-  auto panel = [&](double h, int kb) {
-    eval(kb, g.wn(kb), b);
-    eval(kb + 1, g.wn(kb + 1), c);
+  eval(1, g.wn(1), *a);  // the lower limit wk0
+  raise_maxima(si, simpson_measures(*a));
+  // One panel of half-width h with mid point kb and right end kb+1, beyond the first range or
+  // not; true when the integral is complete.
+  auto panel = [&](double h, int kb, bool beyond) {
+    eval(kb, g.wn(kb), *b);
+    eval(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    for (int f = 0; f < 5; ++f)
+    for (auto fam : kFam)
       for (int j = 0; j < 3; ++j)
-        (acc.*kFam[f])[j] += h * (4.0 * (b.*kFam[f])[j] + (a.*kFam[f])[j] + (c.*kFam[f])[j]) / 3.0;
-    a = c;
-    // Measures of the panel without its left end, against their running maxima.
-    const double si11 = std::abs(5.0 * b.qz[2] + c.qz[2]) / 3.0;
-    const double si12 = std::abs(5.0 * b.wz[2] + c.wz[2]) / 3.0;
-    if (si11 >= si.smx1) si.smx1 = si11;
-    if (si12 >= si.smx2) si.smx2 = si12;
-    // A ratio that cannot be formed (maximum still zero) compares false: not converged.
-    return si11 / si.smx1 < 0.0001 && si12 / si.smx2 < 0.0001;
+        (acc.*fam)[j] += h * (4.0 * (b->*fam)[j] + (a->*fam)[j] + (c->*fam)[j]) / 3.0;
+    std::swap(a, c);
+    if (!beyond || !early) {  // only the maxima count here
+      raise_maxima(si, simpson_measures(*b));
+      raise_maxima(si, simpson_measures(*a));
+      return false;
+    }
+    const bool sb = within(si, simpson_measures(*b), tol2);
+    const bool sc = within(si, simpson_measures(*a), tol2);
+    return run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   for (int i = 1; i <= mw; ++i) {
-    if (panel(g.wn(2 * i + 1) - g.wn(2 * i), 2 * i)) {
-      ir.irg = 3;
-      return nev;
-    }
+    panel(g.wn(2 * i + 1) - g.wn(2 * i), 2 * i, false);
     if (rhz * g.wn(2 * i + 1) > 8) {
       ir.irg = i == mw ? 2 : 1;
       ir.ipn = i == mw ? 0 : i;
@@ -57,7 +113,7 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
   }
   for (int i = 1; i <= N2; ++i) {
     const int kc = 2 * mw + 2 * i + 1;
-    if (panel(g.dw2, kc - 1)) {
+    if (panel(g.dw2, kc - 1, true)) {
       ir.irg = 3;
       return nev;
     }
@@ -86,62 +142,73 @@ inline FilonWeights filon_weights(double rhz, double h) {
   return w;
 }
 
-// Filon's rule from the panel after the Simpson stage's last one (ir) up to convergence or
-// the end of the grid. evalf(k, wn, p) fills the sine and cosine parts p at grid index k
-// (and p.tn = tan(rhz*wn)).
-// Adds to acc, continues the maxima of si, sets ir.ipn = 0 when range 1 is exhausted, and
-// returns the number of evaluations.
+// The tail's measures of the point p: the sine part f sin(rhz k) and its end-point product
+// f cos(rhz k) give |f|^2, the cosine part and its product |g|^2.
+inline Measures filon_measures(const FilonPoint& p) {
+  Measures m;
+  for (std::size_t f = 0; f < 5; ++f)
+    for (std::size_t j = 0; j < 3; ++j)
+      m[3 * f + j] = std::norm((p.s.*kFam[f])[j]) + std::norm((p.sx.*kFam[f])[j]) +
+                     std::norm((p.c.*kFam[f])[j]) + std::norm((p.cx.*kFam[f])[j]);
+  return m;
+}
+
+// Filon's rule from the panel after the Simpson stage's last one (ir) up to the end of the
+// integral (the stop test above, continued from si, unless early is false) or of the grid.
+// evalf(k, wn, p) fills the sine and cosine parts p at grid index k. Adds to acc, sets
+// ir.ipn = 0 when range 1 is exhausted, and returns the number of evaluations.
 template <class EvalF>
 int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& acc, Irange& ir,
-                Sinteg& si) {
+                Sinteg& si, bool early = true) {
+  constexpr double tol2 = kTolFilon * kTolFilon;
   if (ir.irg == 3) return 0;
-  FilonPoint a, b, c;
+  // The left end, mid point and right end of the current panel; the right end becomes the
+  // next left end by exchanging the pointers.
+  FilonPoint pts[3];
+  FilonPoint *a = &pts[0], *b = &pts[1], *c = &pts[2];
   int nev = 0;
-  // One panel with mid point kb and right end kb+1; true when converged.
-  auto panel = [&](double h, const FilonWeights& w, int kb) {
-    evalf(kb, g.wn(kb), b);
-    evalf(kb + 1, g.wn(kb + 1), c);
+  // One panel with mid point kb and right end kb+1, beyond the first range or not; true when
+  // the integral is complete.
+  auto panel = [&](double h, const FilonWeights& w, int kb, bool beyond) {
+    evalf(kb, g.wn(kb), *b);
+    evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
     for (auto fam : kFam) {
       // The sine parts of the left end, mid point and right end, then the cosine parts.
-      const Acc &as = a.s.*fam, &bs = b.s.*fam, &cs = c.s.*fam;
-      const Acc &ac = a.c.*fam, &bc = b.c.*fam, &cc = c.c.*fam;
+      const Acc &as = a->s.*fam, &bs = b->s.*fam, &cs = c->s.*fam;
+      const Acc &ac = a->c.*fam, &bc = b->c.*fam, &cc = c->c.*fam;
+      const Acc &asx = a->sx.*fam, &csx = c->sx.*fam, &acx = a->cx.*fam, &ccx = c->cx.*fam;
       for (int j = 0; j < 3; ++j) {
-        const cplx s1 =
-            w.c1 * bs[j] + w.b1 * (as[j] + cs[j]) / 2.0 + w.a1 * ((a.sx.*fam)[j] - (c.sx.*fam)[j]);
-        const cplx s2 =
-            w.c1 * bc[j] + w.b1 * (ac[j] + cc[j]) / 2.0 + w.a1 * ((c.cx.*fam)[j] - (a.cx.*fam)[j]);
+        const cplx s1 = w.c1 * bs[j] + w.b1 * (as[j] + cs[j]) / 2.0 + w.a1 * (asx[j] - csx[j]);
+        const cplx s2 = w.c1 * bc[j] + w.b1 * (ac[j] + cc[j]) / 2.0 + w.a1 * (ccx[j] - acx[j]);
         (acc.*fam)[j] += h * (s1 + s2);
       }
     }
-    // Measures: the panel's sums with the right-end values in the end-point terms (and the
-    // tangent of the left end).
-    const double cot_a = 1.0 / a.tn, tan_a = a.tn;
-    auto measure = [&](int f) {
-      const cplx s1 = w.c1 * (b.s.*kFam[f])[2] +
-                      w.b1 * ((a.s.*kFam[f])[2] + (c.s.*kFam[f])[2]) / 2.0 +
-                      w.a1 * ((c.s.*kFam[f])[2] * cot_a - (c.sx.*kFam[f])[2]);
-      const cplx s2 = w.c1 * (b.c.*kFam[f])[2] +
-                      w.b1 * ((a.c.*kFam[f])[2] + (c.c.*kFam[f])[2]) / 2.0 +
-                      w.a1 * ((c.cx.*kFam[f])[2] - (c.c.*kFam[f])[2] * tan_a);
-      const double m = std::abs(s1 + s2);
-      // A measure that is not finite neither raises the maximum nor signals convergence.
-      return std::isfinite(m) ? m : std::nan("");
-    };
-    const double si11 = measure(kQz), si12 = measure(kWz);
-    a = c;
-    if (si11 >= si.smx1) si.smx1 = si11;
-    if (si12 >= si.smx2) si.smx2 = si12;
-    return si11 / si.smx1 < 0.00001 && si12 / si.smx2 < 0.00001;
+    std::swap(a, c);
+    if (!beyond || !early) {  // only the maxima count here
+      raise_maxima(si, filon_measures(*b));
+      raise_maxima(si, filon_measures(*a));
+      return false;
+    }
+    const bool sb = within(si, filon_measures(*b), tol2);
+    const bool sc = within(si, filon_measures(*a), tol2);
+    return run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   bool carried = false;
   if (ir.irg <= 1) {
     const int k0 = 2 * ir.ipn + 1;
-    evalf(k0, g.wn(k0), a);
+    evalf(k0, g.wn(k0), *a);
     ++nev;
+    // The weights change with the width of the panel; runs of equal widths share them.
+    FilonWeights w;
+    double hw = std::nan("");  // the width of w
     for (int i = ir.ipn + 1; i <= mw; ++i) {
       const double h = g.wn(2 * i + 1) - g.wn(2 * i);
-      if (panel(h, filon_weights(rhz, h), 2 * i)) return nev;
+      if (h != hw) {
+        w = filon_weights(rhz, h);
+        hw = h;
+      }
+      panel(h, w, 2 * i, false);
     }
     carried = true;
     ir.ipn = 0;
@@ -149,11 +216,11 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   const FilonWeights w2 = filon_weights(rhz, g.dw2);
   const int k0 = 2 * mw + 2 * ir.ipn + 1;
   if (!carried) {
-    evalf(k0, g.wn(k0), a);
+    evalf(k0, g.wn(k0), *a);
     ++nev;
   }
   for (int i = ir.ipn + 1; i <= N2; ++i)
-    if (panel(g.dw2, w2, 2 * mw + 2 * i)) return nev;
+    if (panel(g.dw2, w2, 2 * mw + 2 * i, true)) return nev;
   return nev;
 }
 

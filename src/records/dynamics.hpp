@@ -44,10 +44,12 @@ struct Irange {
   int ipn = 0;  // last panel of that range integrated by the Simpson stage
 };
 
-// Running maxima of the two convergence measures.
+// The state of the stop test of one source point, started by the Simpson stage and continued by
+// the oscillatory tail.
 struct Sinteg {
-  double smx1 = 0;  // family Qz, order 2
-  double smx2 = 0;  // family Wz, order 2
+  std::array<double, 15> smx{};  // running maxima of the squared measures, 3*family + order
+  int run = 0;                   // consecutive negligible panels beyond the first range
+  double kfrom = 0;              // wavenumber where that run began, rad/m
 };
 
 // The kernels of one grid point chosen by the integrand combination (0: run frequency minus

@@ -50,10 +50,8 @@ std::vector<double> graded(double a, double b, int n, double q) {
   return e;
 }
 
-// A distinct complex weight for every slot, zero for the two slots of the convergence
-// measures (order 2 of Qz and Wz), so that the stages run through the whole grid.
+// A distinct complex weight for every slot.
 cplx slot(int f, int j) {
-  if (j == 2 && (f == kQz || f == kWz)) return 0.0;
   return {1.0 + f + 0.5 * j, 0.25 * f - j};
 }
 void fill(Qvw& q, cplx v) {
@@ -135,30 +133,68 @@ TEST(SimpsonStage, HandOverToTheTail) {
   }
 }
 
-TEST(SimpsonStage, StopsWhenBothMeasuresHaveFallenBelowTheirMaxima) {
-  // Qz(2) decays fast, Wz(2) slower: the stage stops at the first panel where both measures
-  // |5 F_mid + F_right|/3 are below 1e-4 of their running maxima, never at the first panel.
-  const double aq = 3.0, aw = 1.0;
-  Grid gr(graded(0.0, 20.0, 40, 1.0), 10, 1.0);
-  Qvw acc;
-  Irange ir;
-  Sinteg si;
-  int last = 0;
-  auto eval = [&](int k, double w, Qvw& q) {
-    fill(q, 1.0);
-    q.qz[2] = std::exp(-aq * w);
-    q.wz[2] = std::exp(-aw * w);
-    last = k;
+// The stop test on a grid with range 1 from 0 to 1 (4 panels) and 40 panels of width 0.5 in
+// range 2, up to 21, at rhz = 0.38: k*rhz stays below 8, and one Bessel period 2*pi/rhz is 16.53.
+// Each case gives the integrand of every slot (f, j) at k; the stage must end at the right end
+// `last` of its last panel (0: at the end of the grid).
+TEST(SimpsonStage, StopsAfterANegligibleRunOfOnePeriodBeyondTheFirstRange) {
+  using Fun = std::function<double(int, int, double)>;
+  const struct Case {
+    const char* name;
+    Fun fun;
+    double last;
+  } cases[] = {
+      // Negligible from the end of range 1: the run from 1 spans the period at 18 (17.5 does not).
+      {"all negligible beyond range 1", [](int, int, double k) { return k <= 1 ? 1.0 : 0.0; }, 18},
+      // Zero inside range 1 already: still no stop before its end.
+      {"negligible inside range 1", [](int, int, double k) { return k <= 0.25 ? 1.0 : 0.0; }, 18},
+      // Values of 2e-4 of the maximum are not negligible, 0.9e-4 are.
+      {"above the tolerance", [](int, int, double k) { return k <= 1 ? 1.0 : 2e-4; }, 0},
+      {"below the tolerance", [](int, int, double k) { return k <= 1 ? 1.0 : 0.9e-4; }, 18},
+      // Zeros over 11 panels (more than the least run, less than a period) do not stop it.
+      {"a zero stretch shorter than a period",
+       [](int, int, double k) { return k > 1.5 && k <= 7 ? 0.0 : 1.0; }, 0},
   };
-  simpson_stage(*gr.g, gr.mw, gr.n2, 0.0, eval, acc, ir, si);
-  EXPECT_EQ(ir.irg, 3);
-  // The Wz measure of the panel ending at w is proportional to exp(-w) (panels of width 0.5),
-  // its maximum is that of the first panel: the ratio is exp(-(w - 0.5)); the Qz ratio falls
-  // faster. The stage stops at the first panel end where the Wz ratio is below 1e-4.
-  const double wstop = gr.g->wn(last);
-  EXPECT_LT(std::exp(-aw * (wstop - 0.5)), 1e-4);
-  EXPECT_GE(std::exp(-aw * (wstop - 1.0)), 1e-4);
-  EXPECT_DOUBLE_EQ(si.smx2, (5 * std::exp(-aw * 0.25) + std::exp(-aw * 0.5)) / 3);
+  Grid gr(graded(0.0, 1.0, 4, 1.0), 40, 0.25);
+  for (const Case& c : cases) {
+    Qvw acc;
+    Irange ir;
+    Sinteg si;
+    double last = 0;
+    auto eval = [&](int, double w, Qvw& q) {
+      for (int f = 0; f < 5; ++f)
+        for (int j = 0; j < 3; ++j) (q.*kFam[f])[j] = slot(f, j) * c.fun(f, j, w);
+      last = w;
+    };
+    simpson_stage(*gr.g, gr.mw, gr.n2, 0.38, eval, acc, ir, si);
+    EXPECT_EQ(ir.irg, 3) << c.name;
+    EXPECT_DOUBLE_EQ(last, c.last == 0 ? gr.last() : c.last) << c.name;
+  }
+}
+
+TEST(SimpsonStage, EveryIntegralCountsAgainstItsOwnMaximum) {
+  // All slots negligible beyond range 1 except one, a million times smaller than the others,
+  // which lasts to k = 3: the run starts there and spans the period at 20. Integrated to the
+  // end of the grid when the early stop is switched off.
+  Grid gr(graded(0.0, 1.0, 4, 1.0), 40, 0.25);
+  for (int slow = 0; slow < 15; ++slow)
+    for (bool early : {true, false}) {
+      Qvw acc;
+      Irange ir;
+      Sinteg si;
+      double last = 0;
+      auto eval = [&](int, double w, Qvw& q) {
+        for (int f = 0; f < 5; ++f)
+          for (int j = 0; j < 3; ++j)
+            (q.*kFam[f])[j] = 3 * f + j == slow ? (w <= 3 ? 1e-6 : 0.0) : (w <= 1 ? 1.0 : 0.0);
+        last = w;
+      };
+      const int nev = simpson_stage(*gr.g, gr.mw, gr.n2, 0.38, eval, acc, ir, si, early);
+      EXPECT_EQ(ir.irg, 3);
+      EXPECT_DOUBLE_EQ(last, early ? 20.0 : gr.last()) << slow;
+      EXPECT_EQ(nev, early ? 1 + 2 * (4 + 38) : gr.g->NWN) << slow;
+      EXPECT_DOUBLE_EQ(si.smx[static_cast<std::size_t>(slow)], 1e-12);
+    }
 }
 
 // The tail parts of f(k) sin(r k) + g(k) cos(r k) at a point w with f(w) = fw, g(w) = gw,
@@ -169,7 +205,6 @@ void filon_point(FilonPoint& p, double fw, double gw, double rw) {
   fill(p.c, gw * c);
   fill(p.sx, fw * c);
   fill(p.cx, gw * s);
-  p.tn = std::tan(rw);
 }
 
 // Filon's stage alone over range 2 (irg = 2, ipn = 0) on f(k) sin(r k) + g(k) cos(r k).
@@ -281,13 +316,37 @@ TEST(FilonStage, NothingToDoWhenTheSimpsonStageFinished) {
   Grid gr({0, 1, 2}, 2, 0.5);
   Qvw acc;
   Irange ir{3, 0};
-  Sinteg si{0.5, 0.25};
+  Sinteg si;
+  si.smx.fill(0.5);
+  si.run = 2;
   int calls = 0;
   auto evalf = [&](int, double, FilonPoint&) { ++calls; };
   EXPECT_EQ(filon_stage(*gr.g, gr.mw, gr.n2, 10.0, evalf, acc, ir, si), 0);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(si.smx1, 0.5);
-  EXPECT_EQ(si.smx2, 0.25);
+  EXPECT_EQ(si.smx[14], 0.5);
+  EXPECT_EQ(si.run, 2);
+}
+
+TEST(FilonStage, JudgesTheAmplitudesNotThePanelSums) {
+  // Range 2 from 2 in panels of width 0.5 at r = 8*pi: every panel spans two whole periods, so
+  // with a constant amplitude every panel sum vanishes, but the amplitude does not and the
+  // stage runs to the end. An amplitude that ends at k = 4 ends the integral after the least
+  // run of panels (the period, 0.25, is shorter than one panel): at 6.
+  const double r = 8 * M_PI;
+  Grid gr({0.0, 2.0}, 20, 0.25);
+  for (double stop : {100.0, 4.0}) {
+    Qvw acc;
+    Irange ir{2, 0};
+    Sinteg si;
+    si.smx.fill(1.0);  // the maxima of a Simpson stage before
+    double last = 0;
+    auto evalf = [&](int, double w, FilonPoint& p) {
+      filon_point(p, w <= stop ? 1.0 : 0.0, w <= stop ? 0.5 : 0.0, r * w);
+      last = w;
+    };
+    filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
+    EXPECT_DOUBLE_EQ(last, stop > 20 ? gr.last() : stop + kMinRun * 0.5) << stop;
+  }
 }
 
 // A receiver at the surface of two layers over a half-space, a source point in the second
@@ -493,7 +552,7 @@ TEST(DynamicIntegration, LimitGuards) {
 
 TEST(DynamicIntegration, AgreesWithSimpsonOnTheWholeGrid) {
   // The staged integration on a grid of 200 + 200 panels (Simpson to k rhz > 8, Filon with
-  // the large-argument Bessel forms beyond, both stopping at convergence) against Simpson's
+  // the large-argument Bessel forms beyond, both ended by the stop test) against Simpson's
   // rule with the Bessel functions themselves on 4,956 panels over the whole range.
   for (double rhz : {1500.0, 4000.0}) {
     Scene coarse(200, 200, rhz), fine(2478, 2478, rhz);
@@ -516,7 +575,7 @@ TEST(DynamicIntegration, AgreesWithSimpsonOnTheWholeGrid) {
         whole.addmul(c, h / 3);
         a = c;
       }
-      // What remains is the convergence tolerance of the stages and the truncation of the
+      // What remains is the stop tolerance of the stages and the truncation of the
       // large-argument forms at k rhz = 8.
       EXPECT_LT(fam_diff(staged, whole), 5e-5) << "icomb " << icomb << ", rhz " << rhz;
     }

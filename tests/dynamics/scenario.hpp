@@ -1,5 +1,6 @@
 // Small complete models for the dynamic-term driver tests, built in code: medium, fault,
-// frequencies, settings, observation points and the pole lists of a medium without Love modes.
+// frequencies, settings, observation points and the pole lists: of a medium without Love modes,
+// or the modes of the model's medium from the root finder of rudav-modes.
 #pragma once
 
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "dynamics/dynamic_terms.hpp"
 #include "dynamics/poles.hpp"
 #include "input/rayleigh.hpp"
+#include "modes.hpp"
 #include "records/model.hpp"
 #include "records/results.hpp"
 #include "records/workspace.hpp"
@@ -188,6 +190,29 @@ inline void poles(Job& r, double cr) {
   mdr.close();
   pl.close();
   pr.close();
+  phsbrc(*r.m, *r.ws, r.log, dir);
+  fs::remove_all(dir);
+}
+
+// Writes the four phase-velocity files of the model's medium and frequencies with the tables of
+// rudav-modes and reads them with phsbrc.
+inline void mode_poles(Job& r) {
+  namespace fs = std::filesystem;
+  modes::ModeInput inp;
+  inp.strc = r.m->strc;
+  inp.freqf = r.m->freqf;
+  inp.dtntsm = r.m->dtntsm;
+  inp.ntime = r.m->ntime;
+  std::ostringstream con, chk;
+  Log log(con, chk);
+  auto tab = std::make_unique<modes::ModeTables>();
+  modes::phsmod(inp, modes::ScanOpts{}, log, *tab);
+  const fs::path dir = scratch("mode_poles");
+  {
+    std::ofstream mdl(dir / "mdl_dat"), mdr(dir / "mdr_dat"), pl(dir / "phsl1_dat"),
+        pr(dir / "phsr1_dat");
+    modes::wrphs(*tab, mdl, mdr, pl, pr);
+  }
   phsbrc(*r.m, *r.ws, r.log, dir);
   fs::remove_all(dir);
 }

@@ -19,7 +19,6 @@
 #include <sstream>
 #include <vector>
 
-#include "dynamics/poles.hpp"
 #include "dynamics/scenario.hpp"
 #include "modes.hpp"
 
@@ -46,9 +45,8 @@ const std::vector<double> kRadii{30000, 40000, 50000, 60000, 70000, 80000, 90000
 // 0.5 Hz; receivers on the surface along the strike (Love, transverse = y) and at 45 degrees
 // (Rayleigh, vertical). At 1 km depth the fundamental Rayleigh mode would hardly be excited
 // near 0.3-0.4 Hz (its horizontal motion, which a strike-slip source excites, changes sign near
-// that depth). The grid resolves the poles, of width omi/U ~ 1e-5 rad/m, with several intervals;
-// on coarser grids (N1 = 600) the relative stopping test of the oscillatory tail can end an
-// integral before the poles at the farthest receivers.
+// that depth). The grid resolves the poles, of width omi/U ~ 1e-5 rad/m, with a few intervals
+// (N1 = 600: intervals of 3e-6 rad/m at 0.4 Hz).
 Scene layered_source() {
   Scene s;
   s.layers = {kLayer, kBelow};
@@ -65,34 +63,11 @@ Scene layered_source() {
   s.zorg = 250 + s.dwid / 2;
   s.isvf = 0;
   s.rt1 = s.rt2 = 0.05;
-  s.n1 = 2000;
+  s.n1 = 600;
   s.n2 = 200;
   s.cfac = 8.0;
   s.points.assign(2 * kRadii.size(), {0, 0, 0});
   return s;
-}
-
-// Writes the four phase-velocity files of the model's medium and frequencies with the tables of
-// rudav-modes and reads them with phsbrc.
-void mode_poles(Job& r) {
-  namespace fs = std::filesystem;
-  modes::ModeInput inp;
-  inp.strc = r.m->strc;
-  inp.freqf = r.m->freqf;
-  inp.dtntsm = r.m->dtntsm;
-  inp.ntime = r.m->ntime;
-  std::ostringstream con, chk;
-  Log log(con, chk);
-  auto tab = std::make_unique<modes::ModeTables>();
-  modes::phsmod(inp, modes::ScanOpts{}, log, *tab);
-  const fs::path dir = testing::scratch("surface_waves");
-  {
-    std::ofstream mdl(dir / "mdl_dat"), mdr(dir / "mdr_dat"), pl(dir / "phsl1_dat"),
-        pr(dir / "phsr1_dat");
-    modes::wrphs(*tab, mdl, mdr, pl, pr);
-  }
-  phsbrc(*r.m, *r.ws, r.log, dir);
-  fs::remove_all(dir);
 }
 
 // Builds the model, puts the receivers at kRadii on the azimuths 0 and 45 degrees, and runs
@@ -109,7 +84,7 @@ void run(Job& r, const Scene& s) {
       r.m->obs.yob(iob) = e[1] + kRadii[i] * std::sin(az);
       r.m->obs.zob(iob) = 0;
     }
-  mode_poles(r);
+  testing::mode_poles(r);
   testing::run_terms(r, true, 0);
 }
 

@@ -2,7 +2,9 @@
 #include <iostream>
 
 #include "driver/run.hpp"
+#include "parallel/ranks.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+  const rudav::ranks::Session mpi(argc, argv);  // MPI for the run in an MPI build
   return rudav::run(std::cin, std::cout);
 }

@@ -165,6 +165,10 @@ void ensure_written(const std::ofstream& check) {
 
 int run(std::istream& keys_in, std::ostream& console, const std::filesystem::path& workdir,
         std::ostream& err) {
+  // MPI ranks: the ranks other than 0 compute what rank 0 deals them; rank 0 releases them
+  // when its run ends, however it ends.
+  if (ranks::rank() != 0) return serve();
+  const ranks::Shift shift;
   try {
     const int threads = thread_count();
     InDir in_dir(workdir);

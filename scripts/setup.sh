@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the examples and the tests need, when they are missing
 # (run as root or through sudo): the compiler and CMake, GoogleTest, matplotlib for the
-# time-history pictures, and the SAC/miniSEED converters the SAC files are checked with.
+# time-history pictures, and the SAC/miniSEED converters the SAC files are checked with; with
+# --mpi also Open MPI for the MPI build.
 set -euo pipefail
 need=()
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
@@ -11,6 +12,11 @@ command -v make >/dev/null 2>&1 || need+=(make)
 /usr/bin/python3 -c 'import matplotlib' >/dev/null 2>&1 || need+=(python3-matplotlib)
 command -v sac2mseed >/dev/null 2>&1 || need+=(sac2mseed)
 command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)
+# The MPI build (cmake -DRUDAV_MPI=ON, scripts/mpi_test.sh) needs Open MPI: setup.sh --mpi.
+if [ "${1:-}" = "--mpi" ]; then
+  command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)
+  command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)
+fi
 if [ "${#need[@]}" -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -8,6 +8,7 @@
 #include "dynamics/dynamic_terms.hpp"
 #include "parallel/ranks.hpp"
 #include "records/workspace.hpp"
+#include "statics/hkqvws.hpp"
 
 namespace rudav {
 
@@ -18,6 +19,9 @@ int serve() {
       switch (ranks::next_job()) {
         case ranks::Job::end:
           return 0;
+        case ranks::Job::static_terms:
+          hkqvws_share(*ws);
+          break;
         case ranks::Job::dynamic_terms:
           hkqvwd_share(*ws);
           break;

@@ -29,7 +29,7 @@ class Session {
 };
 
 // Work rank 0 hands the other ranks.
-enum class Job : int { end = 0, dynamic_terms = 1 };
+enum class Job : int { end = 0, static_terms = 1, dynamic_terms = 2 };
 
 // On rank 0: names the next job to every other rank.
 void announce(Job job);

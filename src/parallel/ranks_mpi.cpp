@@ -2,9 +2,11 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "parallel/ranks.hpp"
 
@@ -17,6 +19,17 @@ bool running() {
   MPI_Initialized(&started);
   MPI_Finalized(&finished);
   return started != 0 && finished == 0;
+}
+
+// Waits for a request without keeping a core busy: a rank's main thread waits beside its
+// computing threads, and a frequency takes far longer than the pause.
+void wait_gently(MPI_Request& req) {
+  for (;;) {
+    int done = 0;
+    MPI_Test(&req, &done, MPI_STATUS_IGNORE);
+    if (done != 0) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
 }
 
 }  // namespace
@@ -50,13 +63,19 @@ Session::~Session() {
 }
 
 void announce(Job job) {
+  // Non-blocking like the wait of next_job, which a blocking broadcast would not match.
   int j = static_cast<int>(job);
-  MPI_Bcast(&j, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  MPI_Request req;
+  MPI_Ibcast(&j, 1, MPI_INT, 0, MPI_COMM_WORLD, &req);
+  wait_gently(req);
 }
 
 Job next_job() {
+  // Rank 0 may read input or compute alone for a long time before the next job.
   int j = 0;
-  MPI_Bcast(&j, 1, MPI_INT, 0, MPI_COMM_WORLD);
+  MPI_Request req;
+  MPI_Ibcast(&j, 1, MPI_INT, 0, MPI_COMM_WORLD, &req);
+  wait_gently(req);
   return static_cast<Job>(j);
 }
 
@@ -78,12 +97,17 @@ void broadcast(std::vector<std::byte>& bytes) {
 }
 
 void send(int to, int tag, const std::vector<std::byte>& bytes) {
-  MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, to, tag, MPI_COMM_WORLD);
+  MPI_Request req;
+  MPI_Isend(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, to, tag, MPI_COMM_WORLD, &req);
+  wait_gently(req);
 }
 
 std::vector<std::byte> receive(int from, int& tag) {
   MPI_Status st;
-  MPI_Probe(from, tag < 0 ? MPI_ANY_TAG : tag, MPI_COMM_WORLD, &st);
+  for (int here = 0; here == 0;) {
+    MPI_Iprobe(from, tag < 0 ? MPI_ANY_TAG : tag, MPI_COMM_WORLD, &here, &st);
+    if (here == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
   int n = 0;
   MPI_Get_count(&st, MPI_BYTE, &n);
   std::vector<std::byte> bytes(static_cast<std::size_t>(n));
@@ -109,7 +133,7 @@ Posted post(int to, int tag, std::vector<std::byte> bytes) {
             MPI_COMM_WORLD, &note->req);
   return Posted(note, [](void* p) {
     auto* n = static_cast<Note*>(p);
-    MPI_Wait(&n->req, MPI_STATUS_IGNORE);
+    wait_gently(n->req);
     delete n;
   });
 }

@@ -27,7 +27,7 @@ run_case() {
     (cd "$to" && RUDAV_THREADS="$threads" "$rudav" <answers.txt >console.out 2>stderr.out) ||
       status=$?
   else
-    (cd "$to" && timeout 600 mpirun -np "$np" --oversubscribe -x RUDAV_THREADS="$threads" \
+    (cd "$to" && timeout 600 mpirun -np "$np" --oversubscribe --bind-to none -x RUDAV_THREADS="$threads" \
       "$rudav" <answers.txt >console.out 2>stderr.out) || status=$?
   fi
   echo "$status" >"$to/status.out"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The MPI build on several ranks writes the same bytes as on one process: every file of the run
 # directory, the console text, standard error and the exit status, for a complete run and for
-# a run that a limit stops part-way through the frequencies.
+# runs that a limit stops part-way through the frequencies or the observation points.
 #
 #   tests/mpi/ranks_test.sh <rudav built with MPI> <rudav-modes> <examples folder>
 set -euo pipefail
@@ -57,10 +57,19 @@ for c in stop_at_37:4600 stop_at_54:4560; do
   sed -i "/^N2: intervals/{n;s/.*/${c##*:}/}" "$work/${c%%:*}/layered-in.csv"
 done
 
-for c in layered stop_at_37 stop_at_54; do
+# The second of the three observation points on the fault plane: a limit stop in the static
+# terms at a point dealt to rank 1.
+cp -r "$base" "$work/point_on_fault"
+sed -i 's/^2, 1500., -4000., 0.$/2, 1500., 0., 3000./' "$work/point_on_fault/layered-in.csv"
+
+for c in layered stop_at_37 stop_at_54 point_on_fault; do
   run_case "$work/$c" "$work/$c-1" 0 1
   if [[ "$c" == stop_* ]] && ! grep -q "NWN > 9913" "$work/$c-1/check-Mirox.csv"; then
     echo "FAIL: $c did not stop"
+    failures=$((failures + 1))
+  fi
+  if [[ "$c" == point_on_fault ]] && ! grep -q "lies on the fault plane!: IOB= 2" "$work/$c-1/console.out"; then
+    echo "FAIL: $c did not stop at point 2"
     failures=$((failures + 1))
   fi
   for np in 2 3; do

@@ -425,10 +425,8 @@ void take_frequency(const Model& m, Log& log, ResultTables& rt, int io, const ra
 // spectra and the thread count).
 void share_frequencies(const Model& m, const Workspace& ws, const Answers& a,
                        const ResultTables& rt, const std::vector<int>& ios, int threads) {
-  ranks::announce(ranks::Job::dynamic_terms);
   ranks::Pack model;
   ranks::pack_model(m, model);
-  ranks::broadcast(model.bytes());
   ranks::Pack p;
   p.put(a);
   p.put(ws.otst);
@@ -441,6 +439,9 @@ void share_frequencies(const Model& m, const Workspace& ws, const Answers& a,
       p.put(rt.gys(io, iob));
       p.put(rt.gzs(io, iob));
     }
+  // Everything is packed before the job is announced: the other ranks then receive it whole.
+  ranks::announce(ranks::Job::dynamic_terms);
+  ranks::broadcast(model.bytes());
   ranks::broadcast(p.bytes());
 }
 

@@ -341,12 +341,13 @@ void ranked_points(const Model& m, Workspace& ws, Log& log, const Keys& k, Work&
 
 // On rank 0: hands the other ranks the model and the answers of the dialogue.
 void share_points(const Model& m, const Keys& k) {
-  ranks::announce(ranks::Job::static_terms);
   ranks::Pack model;
   ranks::pack_model(m, model);
-  ranks::broadcast(model.bytes());
   ranks::Pack keys;
   keys.put(k);
+  // Everything is packed before the job is announced: the other ranks then receive it whole.
+  ranks::announce(ranks::Job::static_terms);
+  ranks::broadcast(model.bytes());
   ranks::broadcast(keys.bytes());
 }
 

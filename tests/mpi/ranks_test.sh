@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The MPI build on several ranks writes the same bytes as on one process: every file of the run
 # directory, the console text, standard error and the exit status, for a complete run and for
-# runs that a limit stops part-way through the frequencies or the observation points.
+# runs that a limit stops part-way through the frequencies or the observation points, and for
+# integrand output.
 #
 #   tests/mpi/ranks_test.sh <rudav built with MPI> <rudav-modes> <examples folder>
 set -euo pipefail
@@ -62,7 +63,12 @@ done
 cp -r "$base" "$work/point_on_fault"
 sed -i 's/^2, 1500., -4000., 0.$/2, 1500., 0., 3000./' "$work/point_on_fault/layered-in.csv"
 
-for c in layered stop_at_37 stop_at_54 point_on_fault; do
+# Integrand output at 1 Hz, which rank 0 computes alone while the other ranks wait.
+cp -r "$base" "$work/integrand_output"
+printf 'layered-in.csv\n0\n0\n0\n0\n0\n0\n1\n1500 100 3000\n1.0\n0\n' \
+  >"$work/integrand_output/answers.txt"
+
+for c in layered stop_at_37 stop_at_54 point_on_fault integrand_output; do
   run_case "$work/$c" "$work/$c-1" 0 1
   if [[ "$c" == stop_* ]] && ! grep -q "NWN > 9913" "$work/$c-1/check-Mirox.csv"; then
     echo "FAIL: $c did not stop"
@@ -70,6 +76,10 @@ for c in layered stop_at_37 stop_at_54 point_on_fault; do
   fi
   if [[ "$c" == point_on_fault ]] && ! grep -q "lies on the fault plane!: IOB= 2" "$work/$c-1/console.out"; then
     echo "FAIL: $c did not stop at point 2"
+    failures=$((failures + 1))
+  fi
+  if [[ "$c" == integrand_output && ! -s "$work/$c-1/dint_d" ]]; then
+    echo "FAIL: $c dumped no integrands"
     failures=$((failures + 1))
   fi
   for np in 2 3; do

@@ -4,7 +4,8 @@
 # nlohmann-json for the description file, matplotlib for the time-history pictures, and the
 # SAC/miniSEED converters the SAC files are checked with.
 # With --fuzz it also installs clang and its sanitizer and libFuzzer runtimes, which only the
-# fuzz harnesses (scripts/fuzz.sh) need; the normal build and tests do not.
+# fuzz harnesses (scripts/fuzz.sh) need; with --mpi Open MPI for the MPI build. The normal
+# build and tests need neither.
 set -euo pipefail
 need=()
 if [ "${1:-}" = "--fuzz" ]; then
@@ -21,6 +22,11 @@ command -v make >/dev/null 2>&1 || need+=(make)
 /usr/bin/python3 -c 'import matplotlib' >/dev/null 2>&1 || need+=(python3-matplotlib)
 command -v sac2mseed >/dev/null 2>&1 || need+=(sac2mseed)
 command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)
+# The MPI build (cmake -DRUDAV_MPI=ON, scripts/mpi_test.sh) needs Open MPI: setup.sh --mpi.
+if [ "${1:-}" = "--mpi" ]; then
+  command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)
+  command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin)
+fi
 if [ "${#need[@]}" -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -3,13 +3,21 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <sstream>
 
 #include "driver/command_line.hpp"
 #include "driver/run.hpp"
+#include "parallel/ranks.hpp"
 
 int main(int argc, char** argv) {
+  const rudav::ranks::Session mpi(argc, argv);  // MPI for the run in an MPI build
+  // Every rank reads the same command line (and so stops with the same status); only rank 0
+  // prints.
+  const bool lead = rudav::ranks::rank() == 0;
+  std::ostringstream elsewhere;
   const rudav::CommandLine c =
-      rudav::read_command_line(argc, argv, std::cout, std::cerr, isatty(2) != 0, isatty(1) != 0);
+      rudav::read_command_line(argc, argv, lead ? std::cout : elsewhere,
+                               lead ? std::cerr : elsewhere, isatty(2) != 0, isatty(1) != 0);
   if (!c.run) return c.status;
   return rudav::run(std::cin, std::cout, {}, std::cerr, *c.run);
 }

@@ -22,12 +22,14 @@
 #include "driver/accuracy.hpp"
 #include "driver/description.hpp"
 #include "driver/dialogue.hpp"
+#include "driver/serve.hpp"
 #include "dynamics/dynamic_terms.hpp"
 #include "dynamics/poles.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
 #include "io/free_form.hpp"
 #include "io/record_reader.hpp"
+#include "parallel/ranks.hpp"
 #include "records/model.hpp"
 #include "records/results.hpp"
 #include "records/workspace.hpp"
@@ -233,6 +235,10 @@ void ensure_written(const std::ofstream& check) {
 
 int run(std::istream& keys_in, std::ostream& console, const std::filesystem::path& workdir,
         std::ostream& err, const RunOptions& options) {
+  // MPI ranks: the ranks other than 0 compute what rank 0 deals them; rank 0 releases them
+  // when its run ends, however it ends.
+  if (ranks::rank() != 0) return serve();
+  const ranks::Shift shift;
   try {
     const int threads = thread_count(options);
     InDir in_dir(workdir);

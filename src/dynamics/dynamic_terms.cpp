@@ -7,9 +7,11 @@
 #include <condition_variable>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "medium/amplitude_tables.hpp"
 #include "medium/layer_lookup.hpp"
 #include "medium/velocities.hpp"
+#include "parallel/pack.hpp"
+#include "parallel/ranks.hpp"
 #include "source/spectra.hpp"
 #include "statics/assembly.hpp"
 #include "statics/gauss.hpp"
@@ -242,15 +246,16 @@ void lower_to(std::atomic<std::size_t>& a, std::size_t v) {
   }
 }
 
+// Hands on finished entry i of a frequency list, in list order, and returns how many leading
+// entries of the list are wanted at all: all of them, or fewer after a failure.
+using Deliver = std::function<std::size_t(std::size_t i, FreqSlot& s)>;
+
 // The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones).
-// Each frequency's text is buffered and written in frequency order; the first frequency that
-// fails (in that order) ends the loop after its text, with its exception, and no later text
-// is written, and the console is flushed after each frequency's text. Each finished frequency
-// counts one step of progress (when given). The evaluation counts of all threads are added
-// into ws.
-void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
-                          ResultTables& rt, const std::vector<int>& ios, int nth,
-                          Progress* progress) {
+// Each frequency's text is buffered and delivered in the order of ios; no frequency beyond the
+// wanted ones is started or delivered (a failed frequency is the last one wanted). The
+// evaluation counts of all threads are added into ws.
+void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, ResultTables& rt,
+                        const std::vector<int>& ios, int nth, const Deliver& deliver) {
   std::vector<std::unique_ptr<Workspace>> more;
   for (int t = 1; t < nth; ++t) {
     more.push_back(std::make_unique<Workspace>());
@@ -276,27 +281,105 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Dynamic
         s.done = true;
       }
       ready.notify_all();
-      if (progress != nullptr) progress->step();
     }
   };
-  std::exception_ptr fail;
   {
     std::vector<std::jthread> pool;
     pool.emplace_back(work, std::ref(ws));
     for (auto& w : more) pool.emplace_back(work, std::ref(*w));
-    for (std::size_t i = 0; i < n && !fail; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       std::unique_lock<std::mutex> lk(mx);
       ready.wait(lk, [&] { return slots[i].done; });
       lk.unlock();
-      slots[i].text.replay(log);
-      log.flush();
-      fail = slots[i].fail;
+      const std::size_t wanted = deliver(i, slots[i]);
+      lower_to(limit, wanted);
+      if (wanted <= i + 1) break;
     }
   }  // the threads end here: after a failure, those busy with later frequencies finish them
   for (const auto& w : more) ws.nevd += w->nevd;
+}
+
+// ---- The frequencies over the ranks of an MPI run (parallel/ranks.hpp) ----
+
+// Frequency io's text and outcome as an item for rank 0; a rank other than 0 adds its totals.
+ranks::Item frequency_item(const Model& m, const ResultTables& rt, int io, FreqSlot& s) {
+  ranks::Item it = ranks::item_of(s.text, s.fail);
+  if (ranks::rank() == 0 || it.failed()) return it;
+  ranks::Pack p;
+  for (int iob = 1; iob <= m.obs.NOB; ++iob) {
+    p.put(rt.gx(io, iob));
+    p.put(rt.gy(io, iob));
+    p.put(rt.gz(io, iob));
+  }
+  it.data = std::move(p.bytes());
+  return it;
+}
+
+// Writes frequency io's text (and pushes the console out), counts its step of progress (when
+// given) and stores the totals another rank computed for it.
+void take_frequency(const Model& m, Log& log, ResultTables& rt, int io, const ranks::Item& it,
+                    Progress* progress) {
+  log.console() << it.con;
+  log.check() << it.chk;
+  log.flush();
+  if (progress != nullptr) progress->step();
+  if (it.data.empty()) return;
+  ranks::Unpack u(it.data);
+  for (int iob = 1; iob <= m.obs.NOB; ++iob) {
+    u.get(rt.gx(io, iob));
+    u.get(rt.gy(io, iob));
+    u.get(rt.gz(io, iob));
+  }
+}
+
+// On rank 0: hands the other ranks the model and what the frequency loop needs besides it
+// (the answers, the integrand settings, the kernel store's size, the frequencies, their static
+// spectra and the thread count).
+void share_frequencies(const Model& m, const Workspace& ws, const DynamicChoices& a,
+                       const ResultTables& rt, const std::vector<int>& ios, int threads) {
+  ranks::Pack model;
+  ranks::pack_model(m, model);
+  ranks::Pack p;
+  p.put(a);
+  p.put(ws.otst);
+  p.put(ws.kcache.most);
+  p.put(ios);
+  p.put(threads);
+  for (const int io : ios)
+    for (int iob = 1; iob <= m.obs.NOB; ++iob) {
+      p.put(rt.gxs(io, iob));
+      p.put(rt.gys(io, iob));
+      p.put(rt.gzs(io, iob));
+    }
+  // Everything is packed before the job is announced: the other ranks then receive it whole.
+  ranks::announce(ranks::Job::dynamic_terms);
+  ranks::broadcast(model.bytes());
+  ranks::broadcast(p.bytes());
+}
+
+// The frequencies ios dealt over the ranks, round robin (the cost of a frequency grows with
+// it), and on each rank over nth threads. Rank 0 writes the text of every frequency in order
+// and holds every total; the first frequency that fails, in that order, ends the loop after
+// its text with its exception, and no later text is written. The evaluation counts of all
+// threads and ranks are added into ws on rank 0. Each frequency written counts one step of
+// progress (when given).
+void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
+                          ResultTables& rt, const std::vector<int>& ios, int nth,
+                          Progress* progress) {
+  ranks::Dealer dealer(ios.size(), [&](std::size_t g, const ranks::Item& it) {
+    take_frequency(m, log, rt, ios[g], it, progress);
+  });
+  std::vector<int> mine;
+  for (const std::size_t g : dealer.mine()) mine.push_back(ios[g]);
+  if (!mine.empty())
+    thread_frequencies(m, ws, a, rt, mine, std::min(nth, static_cast<int>(mine.size())),
+                       [&](std::size_t k, FreqSlot& s) {
+                         return dealer.hand_in(k, frequency_item(m, rt, mine[k], s));
+                       });
+  const std::optional<ranks::Item> fail = dealer.close(ws.nevd);
   if (fail) {
     log.flush();
-    std::rethrow_exception(fail);
+    ranks::rethrow(*fail);
   }
 }
 
@@ -315,7 +398,8 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
 
   const std::vector<int> ios = frequencies(m, a);
   const int nth = std::min(threads, static_cast<int>(ios.size()));
-  if (nth > 1 && a.iout != 1) {
+  if ((nth > 1 || ranks::count() > 1) && a.iout != 1) {
+    if (ranks::count() > 1) share_frequencies(m, ws, a, rt, ios, threads);
     parallel_frequencies(m, ws, log, a, rt, ios, nth, progress);
     return;
   }
@@ -339,11 +423,42 @@ void hkqvwd_at(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
   ws.otst.icomb = a.icomb;
   ws.otst.iout = 0;
   const int nth = std::min(threads, static_cast<int>(ios.size()));
-  if (nth > 1) {
+  if (nth > 1 || ranks::count() > 1) {
+    if (ranks::count() > 1) share_frequencies(m, ws, a, rt, ios, threads);
     parallel_frequencies(m, ws, log, a, rt, ios, nth, nullptr);
     return;
   }
   for (const int io : ios) one_frequency(m, ws, log, a, nullptr, rt, io);
+}
+
+// The frequencies rank 0 deals this rank: the model and the loop's settings from rank 0, the
+// totals and texts back to it.
+void hkqvwd_share(Workspace& ws) {
+  auto m = std::make_unique<Model>();
+  std::vector<std::byte> bytes;
+  ranks::broadcast(bytes);
+  ranks::Unpack model(bytes);
+  ranks::unpack_model(model, *m);
+  ranks::broadcast(bytes);
+  ranks::Unpack u(bytes);
+  DynamicChoices a;
+  std::vector<int> ios;
+  int threads = 1;
+  u.get(a);
+  u.get(ws.otst);
+  u.get(ws.kcache.most);
+  u.get(ios);
+  u.get(threads);
+  auto rt = std::make_unique<ResultTables>();
+  for (const int io : ios)
+    for (int iob = 1; iob <= m->obs.NOB; ++iob) {
+      u.get(rt->gxs(io, iob));
+      u.get(rt->gys(io, iob));
+      u.get(rt->gzs(io, iob));
+    }
+  std::ostringstream none;  // this rank writes no text: rank 0 writes that of every frequency
+  Log log(none, none);
+  parallel_frequencies(*m, ws, log, a, *rt, ios, threads, nullptr);
 }
 
 }  // namespace rudav

@@ -32,4 +32,9 @@ void hkqvwd(const Model& model, Workspace& ws, Log& log, const DynamicChoices& a
 void hkqvwd_at(const Model& model, Workspace& ws, Log& log, const DynamicChoices& a,
                ResultTables& rt, const std::vector<int>& ios, int threads = 1);
 
+// The share of the frequencies of a rank other than 0 in an MPI run, while rank 0 runs hkqvwd:
+// the model and the loop's settings come from rank 0, the totals and the text of each
+// frequency go back to it; ws is this rank's first Workspace.
+void hkqvwd_share(Workspace& ws);
+
 }  // namespace rudav

@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 #include "core/capacities.hpp"
@@ -18,6 +21,8 @@
 #include "io/free_form.hpp"
 #include "medium/layer_lookup.hpp"
 #include "medium/velocities.hpp"
+#include "parallel/pack.hpp"
+#include "parallel/ranks.hpp"
 #include "source/spectra.hpp"
 #include "statics/assembly.hpp"
 #include "statics/gauss.hpp"
@@ -209,8 +214,8 @@ void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int
     w.rrm[0] = 9999999.0;
   else
     rrmsrch(m, log, iob, k.nsgauss, k.nsgauss == 1, w.rrm.data());
-  if (iob == 1 || m.obs.zob(iob) != m.obs.zob(iob - 1))
-    layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
+  // The receiver's layer, for every point: the points of one rank need not follow each other.
+  layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
   int ntw = 0, ntl = 0, ntp = 0;
   w.ust = {};
   ws.counters.nev1 = ws.counters.nev2 = 0;
@@ -244,7 +249,102 @@ void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int
                   {us[0].real(), us[1].real(), us[2].real()}));
 }
 
+// ---- The observation points over the ranks of an MPI run (parallel/ranks.hpp) ----
+
+// Point iob's text and outcome as an item for rank 0; a rank other than 0 adds its static
+// spectra at every frequency.
+ranks::Item point_item(const Model& m, const ResultTables& res, int iob, LogBuffer& text,
+                       std::exception_ptr fail) {
+  ranks::Item it = ranks::item_of(text, fail);
+  if (ranks::rank() == 0 || it.failed()) return it;
+  ranks::Pack p;
+  for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) {
+    p.put(res.gxs(io, iob));
+    p.put(res.gys(io, iob));
+    p.put(res.gzs(io, iob));
+  }
+  it.data = std::move(p.bytes());
+  return it;
+}
+
+// Writes point iob's text (and pushes the console out), counts its step of progress (when
+// given) and stores the static spectra another rank computed for it.
+void take_point(const Model& m, Log& log, ResultTables& res, int iob, const ranks::Item& it,
+                Progress* progress) {
+  log.console() << it.con;
+  log.check() << it.chk;
+  log.flush();
+  if (progress != nullptr) progress->step();
+  if (it.data.empty()) return;
+  ranks::Unpack u(it.data);
+  for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) {
+    u.get(res.gxs(io, iob));
+    u.get(res.gys(io, iob));
+    u.get(res.gzs(io, iob));
+  }
+}
+
+// The observation points dealt over the ranks, round robin. Rank 0 writes the text of every
+// point in order and holds every static spectrum; the first point that fails, in that order,
+// ends the loop after its text with its exception, and no later text is written.
+void ranked_points(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w,
+                   ResultTables& res, Progress* progress) {
+  ranks::Dealer dealer(static_cast<std::size_t>(m.obs.NOB),
+                       [&](std::size_t g, const ranks::Item& it) {
+                         take_point(m, log, res, static_cast<int>(g) + 1, it, progress);
+                       });
+  const std::vector<std::size_t> mine = dealer.mine();
+  for (std::size_t j = 0; j < mine.size(); ++j) {
+    const int iob = static_cast<int>(mine[j]) + 1;
+    LogBuffer text;
+    std::exception_ptr fail;
+    try {
+      obspnt(m, ws, text.log(), k, w, iob, res);
+    } catch (...) {
+      fail = std::current_exception();
+    }
+    if (dealer.hand_in(j, point_item(m, res, iob, text, fail)) <= j + 1) break;
+  }
+  long long no_tally = 0;
+  const std::optional<ranks::Item> failed = dealer.close(no_tally);
+  if (failed) {
+    log.flush();
+    ranks::rethrow(*failed);
+  }
+}
+
+// On rank 0: hands the other ranks the model and the answers of the dialogue.
+void share_points(const Model& m, const Keys& k) {
+  ranks::Pack model;
+  ranks::pack_model(m, model);
+  ranks::Pack keys;
+  keys.put(k);
+  // Everything is packed before the job is announced: the other ranks then receive it whole.
+  ranks::announce(ranks::Job::static_terms);
+  ranks::broadcast(model.bytes());
+  ranks::broadcast(keys.bytes());
+}
+
 }  // namespace
+
+void hkqvws_share(Workspace& ws) {
+  // The model and the answers from rank 0, then this rank's points.
+  auto m = std::make_unique<Model>();
+  std::vector<std::byte> bytes;
+  ranks::broadcast(bytes);
+  ranks::Unpack model(bytes);
+  ranks::unpack_model(model, *m);
+  ranks::broadcast(bytes);
+  ranks::Unpack u(bytes);
+  Keys k;
+  u.get(k);
+  ws.otst.iout = k.iout;
+  auto w = std::make_unique<Work>();
+  auto res = std::make_unique<ResultTables>();
+  std::ostringstream none;  // this rank writes no text: rank 0 writes that of every point
+  Log log(none, none);
+  ranked_points(*m, ws, log, k, *w, *res, nullptr);
+}
 
 void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, ResultTables& res,
             Progress* progress) {
@@ -260,6 +360,11 @@ void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, Res
   if (k.iout == 1) {
     w->d1 = std::make_unique<std::ofstream>(io::open_checked("sint1_d", "integrand dump"));
     w->d2 = std::make_unique<std::ofstream>(io::open_checked("sint2_d", "integrand dump"));
+  }
+  if (ranks::count() > 1 && k.iout != 1) {
+    share_points(m, k);
+    ranked_points(m, ws, log, k, *w, res, progress);
+    return;
   }
   for (int iob = 1; iob <= m.obs.NOB; ++iob) {
     obspnt(m, ws, log, k, *w, iob, res);

@@ -20,4 +20,9 @@ namespace rudav {
 void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, ResultTables& res,
             Progress* progress = nullptr);
 
+// The share of the observation points of a rank other than 0 in an MPI run, while rank 0 runs
+// hkqvws: the model and the answers come from rank 0, the static spectra and the text of each
+// point go back to it; ws is this rank's Workspace.
+void hkqvws_share(Workspace& ws);
+
 }  // namespace rudav

@@ -130,7 +130,11 @@ std::vector<int> accuracy_frequencies(int nom, int every) {
     const int count = std::clamp(nom / 8, 1, kDefaultCount);
     every = std::max(1, (nom + count - 1) / count);
   }
-  for (int io = every + 1; io <= nom + 1; io += every) ios.push_back(io);
+  // The lowest frequency always: its grid ends at the smallest wavenumber omega/cfin, so it is
+  // the one most sensitive to cfac.
+  ios.push_back(2);
+  for (int io = every + 1; io <= nom + 1; io += every)
+    if (io > 2) ios.push_back(io);
   if (ios.empty() || ios.back() != nom + 1) ios.push_back(nom + 1);
   return ios;
 }

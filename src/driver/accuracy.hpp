@@ -34,8 +34,9 @@ struct StageChange {
 
 // The frequency numbers an accuracy check recomputes: with every = K > 0 each K-th frequency
 // number above the zero frequency (K + 1, 2K + 1, ...), otherwise about a sixteenth-spread of
-// the band (at most 16, fewer for short runs so that the check stays cheap); the highest
-// frequency NOM + 1 always among them. The zero frequency is a copy of the static terms and
+// the band (at most 16, fewer for short runs so that the check stays cheap); the lowest
+// frequency above zero (number 2, the most sensitive to cfac) and the highest, NOM + 1, always
+// among them. The zero frequency is a copy of the static terms and
 // is never recomputed.
 std::vector<int> accuracy_frequencies(int nom, int every);
 

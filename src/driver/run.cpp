@@ -70,11 +70,6 @@ void banner(Log& log) {
   log.con(Free(" You must run \"redizid-e*\" before running this code !!"));
 }
 
-// Sets every entry of the six spectra tables to zero.
-void clrtab(ResultTables& r) {
-  for (Mat1<cplx>* t : {&r.gxs, &r.gys, &r.gzs, &r.gx, &r.gy, &r.gz}) t->fill(cplx(0, 0));
-}
-
 // Tabulates the slip velocity function and its spectrum for the types 4 (smoothed ramp),
 // 5 (Nakamura-Miyatake) and 6 (regularized Yoffe); the tables go to the working directory.
 void tabulate_slip_function(Model& m, Log& log, io::RecordReader& keys) {
@@ -123,12 +118,12 @@ int askskp(Log& log, io::RecordReader& keys, const char* question, const char* n
   return answer;
 }
 
-// The stages in their order, from the banner to the closing line.
-void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, ResultTables& r,
-            int threads) {
+// The stages in their order, from the banner to the closing line; the result tables are
+// made, at zero, once the model says their size.
+void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, int threads) {
   banner(log);
-  clrtab(r);
   indat(m, ws, log, keys);
+  ResultTables r(m.freqf.NOM + 1, m.obs.NOB, m.iflt.ntw);
   tabulate_slip_function(m, log, keys);
   phsbrc(m, ws, log);  // the poles and branch points of every frequency
   const int iskips =
@@ -172,9 +167,8 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     io::RecordReader keys(keys_in, "standard input");
     auto model = std::make_unique<Model>();
     auto ws = std::make_unique<Workspace>();
-    auto results = std::make_unique<ResultTables>();
     try {
-      stages(log, keys, *model, *ws, *results, threads);
+      stages(log, keys, *model, *ws, threads);
     } catch (const RunStop&) {
       log.flush();
       ensure_written(check);
@@ -205,8 +199,8 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     return 1;
   } catch (const std::bad_alloc&) {
     console.flush();
-    err << "rudav: not enough memory for the working tables (each computing thread needs about "
-           "85 MB; set RUDAV_THREADS lower)\n";
+    err << "rudav: not enough memory for the working tables (each computing thread has its own, "
+           "sized by the wavenumber grid and the layers; set RUDAV_THREADS lower)\n";
     return 1;
   }
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/capacities.hpp"
 #include "core/errors.hpp"
 #include "dynamics/integration.hpp"
 #include "dynamics/wavenumbers.hpp"
@@ -334,24 +335,27 @@ void lower_to(std::atomic<std::size_t>& a, std::size_t v) {
   }
 }
 
-// The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones).
-// Each frequency's text is buffered and written in frequency order; the first frequency that
-// fails (in that order) ends the loop after its text, with its exception, and no later text
-// is written. The evaluation counts of all threads are added into ws.
+// Sizes the grid tables of ws for the run's grids and the source depths one frequency meets
+// (one in integrand-output mode, else every Gauss depth of every dip row).
+void size_for_run(const Model& m, const Answers& a, Workspace& ws) {
+  const int per_row = a.igs != 0 ? kMaxGauss : m.iflt.ngauss;
+  ws.size_grid(grid_points(m), m.strc.NL, a.iout == 1 ? 1 : m.iflt.NDIP * per_row);
+}
+
+// The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones,
+// each made and sized inside its thread). Each frequency's text is buffered and written in
+// frequency order; the first frequency that fails (in that order) ends the loop after its
+// text, with its exception, and no later text is written. The evaluation counts of all
+// threads are added into ws.
 void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers& a,
                           ResultTables& rt, const std::vector<int>& ios, int nth) {
-  std::vector<std::unique_ptr<Workspace>> more;
-  for (int t = 1; t < nth; ++t) {
-    more.push_back(std::make_unique<Workspace>());
-    more.back()->otst = ws.otst;
-    more.back()->kcache.most = ws.kcache.most;
-  }
   const std::size_t n = ios.size();
   const auto slots = std::make_unique<FreqSlot[]>(n);
   std::mutex mx;
   std::condition_variable ready;
   std::atomic<std::size_t> next{0}, limit{n};  // no frequency at or after limit is started
   auto work = [&](Workspace& w) {
+    size_for_run(m, a, w);
     for (std::size_t i = next++; i < limit; i = next++) {
       FreqSlot& s = slots[i];
       try {
@@ -367,11 +371,19 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers
       ready.notify_all();
     }
   };
+  std::vector<long long> nevd(static_cast<std::size_t>(nth), 0);
+  auto extra = [&](std::size_t t) {
+    auto w = std::make_unique<Workspace>();
+    w->otst = ws.otst;
+    w->kcache.most = ws.kcache.most;
+    work(*w);
+    nevd[t] = w->nevd;
+  };
   std::exception_ptr fail;
   {
     std::vector<std::jthread> pool;
     pool.emplace_back(work, std::ref(ws));
-    for (auto& w : more) pool.emplace_back(work, std::ref(*w));
+    for (int t = 1; t < nth; ++t) pool.emplace_back(extra, static_cast<std::size_t>(t));
     for (std::size_t i = 0; i < n && !fail; ++i) {
       std::unique_lock<std::mutex> lk(mx);
       ready.wait(lk, [&] { return slots[i].done; });
@@ -380,7 +392,7 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers
       fail = slots[i].fail;
     }
   }  // the threads end here: after a failure, those busy with later frequencies finish them
-  for (const auto& w : more) ws.nevd += w->nevd;
+  for (const long long e : nevd) ws.nevd += e;
   if (fail) {
     log.flush();
     std::rethrow_exception(fail);
@@ -410,6 +422,7 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, Res
     parallel_frequencies(m, ws, log, a, rt, ios, nth);
     return;
   }
+  size_for_run(m, a, ws);
   std::ostream* dump = dint ? &*dint : nullptr;
   try {
     for (const int io : ios) one_frequency(m, ws, log, a, dump, rt, io);

@@ -195,7 +195,8 @@ void kcreset(Workspace& ws) {
   // Every slot empty; slots as wide as the grid of the current frequency.
   Kcache& c = ws.kcache;
   c.width = ws.wvnum.NWN;
-  c.nslot = c.width > 0 ? std::min({c.most, Kcache::kSlots, Kcache::kEntries / c.width}) : 0;
+  c.nslot =
+      c.width > 0 ? std::min({c.most, Kcache::kSlots, static_cast<int>(c.pk.size()) / c.width}) : 0;
   for (int s = 1; s <= Kcache::kSlots; ++s) {
     c.zd(s) = std::nan("");
     c.used(s) = 0;

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/capacities.hpp"
 #include "core/numbers.hpp"
 
 namespace rudav {
@@ -55,14 +54,10 @@ class Tab3 {
 // static limit (dush0), for grid index k = 1..NWN and layer j = 1..NL. Amplitude convention:
 // downgoing amplitudes refer to the top of their layer, upgoing ones to its bottom; in the
 // receiver's layer, split at the receiver depth, the parts next to the source refer to it.
+// The tables are empty until sized for nwn grid indices and nl layers.
 struct Dush {
-  Dush()
-      : cd(kMaxWavenumbers, kMaxLayers),
-        cu(kMaxWavenumbers, kMaxLayers),
-        cusu(kMaxWavenumbers),
-        cdsu(kMaxWavenumbers),
-        cdsd(kMaxWavenumbers),
-        cusd(kMaxWavenumbers) {}
+  Dush() = default;
+  Dush(int nwn, int nl) : cd(nwn, nl), cu(nwn, nl), cusu(nwn), cdsu(nwn), cdsd(nwn), cusd(nwn) {}
   Mat1<cplx> cd;    // cd(k, j): downgoing amplitude in layer j, at the top of layer j
   Mat1<cplx> cu;    // cu(k, j): upgoing amplitude in layer j, at the bottom of layer j
   Tab1<cplx> cusu;  // upgoing amplitude above the unit source, at the receiver depth
@@ -74,13 +69,9 @@ struct Dush {
 // P-SV amplitudes (component m = 1 P, 2 SV) of the x-type (dupsvx) or z-type (dupsvz) unit
 // source at the receiver; same members and reference levels as Dush, with m after k.
 struct Dupsv {
-  Dupsv()
-      : cd(kMaxWavenumbers, 2, kMaxLayers),
-        cu(kMaxWavenumbers, 2, kMaxLayers),
-        cusu(kMaxWavenumbers, 2),
-        cdsu(kMaxWavenumbers, 2),
-        cdsd(kMaxWavenumbers, 2),
-        cusd(kMaxWavenumbers, 2) {}
+  Dupsv() = default;
+  Dupsv(int nwn, int nl)
+      : cd(nwn, 2, nl), cu(nwn, 2, nl), cusu(nwn, 2), cdsu(nwn, 2), cdsd(nwn, 2), cusd(nwn, 2) {}
   Tab3<cplx> cd;    // cd(k, m, j): downgoing pair in layer j, at the top of layer j
   Tab3<cplx> cu;    // cu(k, m, j): upgoing pair in layer j, at the bottom of layer j
   Mat1<cplx> cusu;  // cusu(k, m): upgoing pair above the unit source, at the receiver depth

@@ -26,7 +26,7 @@ constexpr double kDeg = 3.14159265358979323846 / 180;
 struct StaticRun {
   std::unique_ptr<Model> m = std::make_unique<Model>();
   std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
-  std::unique_ptr<ResultTables> res = std::make_unique<ResultTables>();
+  std::unique_ptr<ResultTables> res;  // sized by run()
   std::ostringstream con, chk;
   Log log{con, chk};
 
@@ -91,6 +91,7 @@ struct StaticRun {
   void run(const std::string& answers = "0\n0\n0\n") {
     std::istringstream in(answers);
     io::RecordReader keys(in, "keyboard");
+    res = std::make_unique<ResultTables>(m->freqf.NOM + 1, m->obs.NOB, m->iflt.ntw);
     hkqvws(*m, *ws, log, keys, *res);
   }
   std::array<double, 3> u(int iob) const {

@@ -130,7 +130,8 @@ void stages(Log& log, io::RecordReader& keys, Model& m, Workspace& ws, int threa
       askskp(log, keys, "Skip computation of static terms?",
              "  Enter 0 for NO  (Exact, but slow. Use for surface fault)",
              "  Enter 1 for YES (Fast, but approximate. Effective for burined fault)");
-  if (iskips == 0) hkqvws(m, ws, log, keys, r);  // adds the static spectra into gxs, gys, gzs
+  if (iskips == 0)
+    hkqvws(m, ws, log, keys, r, threads);  // adds the static spectra into gxs, gys, gzs
   const int iskipd = askskp(log, keys, "Skip computation of dynamic terms?",
                             "  Enter 0 for NO  (Use for normal condition)",
                             "  Enter 1 for YES (Use, when output static terms only)");

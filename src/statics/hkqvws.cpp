@@ -3,13 +3,16 @@
 // frequency and time window.
 #include "statics/hkqvws.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <vector>
 
 #include "core/capacities.hpp"
 #include "core/errors.hpp"
+#include "core/ordered_pool.hpp"
 #include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
@@ -82,11 +85,30 @@ struct Elem {
   double za, zb, da, db, sa, sb;
 };
 
-// Per-call working tables, allocated once before the loops.
+// What the spreading of the fields takes besides the result tables: the moment tensors of the
+// current sub-fault, and the integrand dumps of integrand-output mode.
 struct Work {
-  std::vector<double> rrm = std::vector<double>(kMaxSubFaults);
   Ens ens;
   std::unique_ptr<std::ofstream> d1, d2;
+};
+
+// The field of one Gauss point and the factors of its spread: rupture delay, rigidity share
+// and Gauss weight.
+struct GaussTerm {
+  Uxyz u;
+  double td = 0;
+  cplx share;
+  double wt = 0;
+};
+
+// What the Gauss points of one sub-fault and observation point leave for their spread, in
+// the serial order: their text, their fields, the Gauss-point counts and evaluation counts.
+struct SubFault {
+  LogBuffer text;
+  std::exception_ptr fail;  // what ended the sub-fault early (after its text), if anything
+  std::vector<GaussTerm> terms;
+  int ntw = 0, ntl = 0, ntp = 0;
+  int nev1 = 0, nev2 = 0;
 };
 
 // Receiver and Gauss point coincide: the static field has no value there.
@@ -147,9 +169,10 @@ void spread(const Model& m, Log& log, const Keys& k, Work& w, const Elem& e, con
   }
 }
 
-// The Gauss points of one element: integrals, kernels and their spread over the spectra.
-void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, const Elem& e,
-            ResultTables& res) {
+// The Gauss points of one element: integrals and kernels, kept in out.terms for their spread
+// (in integrand-output mode only the first). dumps are the integrand dumps, or null.
+void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, const Elem& e,
+            std::ofstream* const dumps[2], SubFault& out) {
   const Flt& f = m.flt;
   const cplx om(0, m.freqf.omi);
   const double cs = std::cos(f.strike), ss = std::sin(f.strike), cd = std::cos(f.dip);
@@ -172,10 +195,11 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, con
         xf = k.xot;
         yf = k.yot;
       }
-      const double td = std::sqrt((xf - m.hypo.xhyp) * (xf - m.hypo.xhyp) +
-                                  (yf - m.hypo.yhyp) * (yf - m.hypo.yhyp) + zz * zz) /
-                            f.Vr +
-                        m.rantime.trand(e.kflt);
+      GaussTerm& t = out.terms.emplace_back();
+      t.td = std::sqrt((xf - m.hypo.xhyp) * (xf - m.hypo.xhyp) +
+                       (yf - m.hypo.yhyp) * (yf - m.hypo.yhyp) + zz * zz) /
+                 f.Vr +
+             m.rantime.trand(e.kflt);
       double rx = xf - m.obs.xob(e.iob), ry = yf - m.obs.yob(e.iob);
       double r = std::sqrt(rx * rx + ry * ry);
       // On the vertical through the point (to within wkr0 times the vertical distance, below
@@ -189,21 +213,21 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, con
       Qvw qg, qs;
       ws.counters.nsp1 = m.wvnums.nint1;
       ws.counters.nsp2 = m.wvnums.nint2;
-      qvwrzs1(m, ws, log, om, qg, w.d1.get());
-      qvwrzs2(m, ws, log, om, qs, w.d2.get());
+      qvwrzs1(m, ws, log, om, qg, dumps[0]);
+      qvwrzs2(m, ws, log, om, qs, dumps[1]);
       qg.addmul(qs, 1.0);
-      Uxyz u;
-      asmuxyz(qg, rx, ry, u);
-      const cplx share = ws.fcqvw.cmu / static_cast<double>(e.nws * e.nls);
-      spread(m, log, k, w, e, u, td, share, gwt(id, e.ngausw, ig, e.ngausl), res);
+      asmuxyz(qg, rx, ry, t.u);
+      t.share = ws.fcqvw.cmu / static_cast<double>(e.nws * e.nls);
+      t.wt = gwt(id, e.ngausw, ig, e.ngausl);
+      if (k.iout == 1) return;  // the first contribution ends the run
     }
   }
 }
 
 // The elements of sub-fault e.kflt (e.nws along dip, e.nls along strike): their edges, Gauss
-// counts and check-file lines, then their Gauss points; adds the counts to ntw, ntl, ntp.
-void elements(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Elem& e,
-              ResultTables& res, int& ntw, int& ntl, int& ntp) {
+// counts and check-file lines, then their Gauss points; adds the counts to out.
+void elements(const Model& m, Workspace& ws, Log& log, const Keys& k, Elem& e,
+              std::ofstream* const dumps[2], SubFault& out) {
   const Flt& f = m.flt;
   const int iob = e.iob, idip = e.idip, istr = e.istr;
   const double dws = f.dwid / e.nws, dls = f.slen / e.nls;
@@ -229,54 +253,119 @@ void elements(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, E
         e.ngausw = e.ngausl = m.iflt.ngauss;
       }
       elmlns(log, idip, istr, iws, ils, e.za, e.zb, ratiow, e.ngausw, ratiol, e.ngausl);
-      ntw += e.ngausw;
-      ntl += e.ngausl;
-      ntp += e.ngausw * e.ngausl;
-      elemgs(m, ws, log, k, w, e, res);
+      out.ntw += e.ngausw;
+      out.ntl += e.ngausl;
+      out.ntp += e.ngausw * e.ngausl;
+      elemgs(m, ws, log, k, e, dumps, out);
+      if (k.iout == 1) return;
     }
   }
 }
 
-// All sub-faults of one observation point.
-void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int iob,
-            ResultTables& res) {
-  if (k.iout == 1)
-    w.rrm[0] = 9999999.0;
-  else
-    rrmsrch(m, log, iob, k.nsgauss, k.nsgauss == 1, w.rrm.data());
-  if (iob == 1 || m.obs.zob(iob) != m.obs.zob(iob - 1))
-    layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
-  int ntw = 0, ntl = 0, ntp = 0;
+// The sub-fault kflt = (idip-1)*NSTR + istr seen from observation point iob, with rrm the
+// closest distances of that point: its element counts and lines, its Gauss points into out.
+void subfault(const Model& m, Workspace& ws, const Keys& k, const std::vector<double>& rrm, int iob,
+              int idip, int istr, std::ofstream* const dumps[2], SubFault& out) {
+  Log& log = out.text.log();
+  layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
   ws.counters.nev1 = ws.counters.nev2 = 0;
-  for (int idip = 1; idip <= m.iflt.NDIP; ++idip) {
-    rowedgs(m, log, idip);
-    for (int istr = 1; istr <= m.iflt.NSTR; ++istr) {
-      Elem e{};
-      e.iob = iob;
-      e.idip = idip;
-      e.istr = istr;
-      e.kflt = (idip - 1) * m.iflt.NSTR + istr;
-      ws.kflt = e.kflt;
-      mos(m, e.kflt, w.ens, res.smos);
-      if (k.nsgauss == 0) {
-        nelems(m, log, w.rrm[static_cast<std::size_t>(e.kflt - 1)], iob, idip, istr, e.nws, e.nls);
-      } else {
-        e.nws = e.nls = 1;
-      }
-      log.con(io::Free("iOB,idip,istr") << iob << idip << istr);
-      elements(m, ws, log, k, w, e, res, ntw, ntl, ntp);
-    }
+  Elem e{};
+  e.iob = iob;
+  e.idip = idip;
+  e.istr = istr;
+  e.kflt = (idip - 1) * m.iflt.NSTR + istr;
+  ws.kflt = e.kflt;
+  if (k.nsgauss == 0) {
+    nelems(m, log, rrm[static_cast<std::size_t>(e.kflt - 1)], iob, idip, istr, e.nws, e.nls);
+  } else {
+    e.nws = e.nls = 1;
   }
-  gsttls(log, ntw, ntl, ntp);
-  log.con(io::Free("Numbers of Wavenumber Integration Points for Range 1 & 2 =")
-          << ws.counters.nev1 << ws.counters.nev2);
-  log.con(io::fmt("(' Static Displacements for X, Y & Z (m) =',3E12.4)",
-                  {res.gxs(1, iob).real(), res.gys(1, iob).real(), res.gzs(1, iob).real()}));
+  log.con(io::Free("iOB,idip,istr") << iob << idip << istr);
+  elements(m, ws, log, k, e, dumps, out);
+  out.nev1 = ws.counters.nev1;
+  out.nev2 = ws.counters.nev2;
+}
+
+// The observation points in order, their sub-faults on `threads` threads: each sub-fault's
+// Gauss points are computed into their own record, then their text is written and their
+// fields are spread over the spectra in the serial order, so the sums and the text are the
+// same on any number of threads.
+void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, ResultTables& res,
+             int threads) {
+  const int nob = m.obs.NOB, nf = m.iflt.NF;
+  // The closest distances of every point and their text, first.
+  std::vector<std::vector<double>> rrm(static_cast<std::size_t>(nob));
+  std::vector<LogBuffer> head(static_cast<std::size_t>(nob));
+  auto closest = [&](std::size_t i, int) {
+    const int iob = static_cast<int>(i) + 1;
+    std::vector<double>& r = rrm[i];
+    r.assign(static_cast<std::size_t>(nf), 0.0);
+    if (k.iout == 1)
+      r[0] = 9999999.0;
+    else
+      rrmsrch(m, head[i].log(), iob, k.nsgauss, k.nsgauss == 1, r.data());
+  };
+  const std::size_t nsub = static_cast<std::size_t>(nob) * static_cast<std::size_t>(nf);
+  const int nth = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), nsub));
+  ordered_pool(
+      static_cast<std::size_t>(nob), nth, static_cast<std::size_t>(nob), [](int) {}, closest,
+      [](std::size_t) {});
+
+  std::ofstream* const dumps[2] = {w.d1.get(), w.d2.get()};
+  std::vector<std::unique_ptr<Workspace>> own(static_cast<std::size_t>(nth));
+  // In integrand-output mode the first contribution ends the run: nothing is computed ahead.
+  const std::size_t ahead = k.iout == 1 ? 1 : 4 * static_cast<std::size_t>(nth);
+  std::vector<std::unique_ptr<SubFault>> slot(ahead);
+  auto begin = [&](int t) { own[static_cast<std::size_t>(t)] = std::make_unique<Workspace>(); };
+  auto work = [&](std::size_t i, int t) {
+    const int iob = static_cast<int>(i / static_cast<std::size_t>(nf)) + 1;
+    const int kflt = static_cast<int>(i % static_cast<std::size_t>(nf)) + 1;
+    auto out = std::make_unique<SubFault>();
+    try {
+      subfault(m, *own[static_cast<std::size_t>(t)], k, rrm[static_cast<std::size_t>(iob - 1)], iob,
+               (kflt - 1) / m.iflt.NSTR + 1, (kflt - 1) % m.iflt.NSTR + 1, dumps, *out);
+    } catch (...) {
+      out->fail = std::current_exception();
+    }
+    slot[i % ahead] = std::move(out);
+  };
+  int ntw = 0, ntl = 0, ntp = 0;
+  auto take = [&](std::size_t i) {
+    const int iob = static_cast<int>(i / static_cast<std::size_t>(nf)) + 1;
+    const int kflt = static_cast<int>(i % static_cast<std::size_t>(nf)) + 1;
+    const int idip = (kflt - 1) / m.iflt.NSTR + 1, istr = (kflt - 1) % m.iflt.NSTR + 1;
+    if (kflt == 1) {
+      head[static_cast<std::size_t>(iob - 1)].replay(log);
+      ntw = ntl = ntp = 0;
+      ws.counters.nev1 = ws.counters.nev2 = 0;
+    }
+    if (istr == 1) rowedgs(m, log, idip);
+    const std::unique_ptr<SubFault> out = std::move(slot[i % ahead]);
+    out->text.replay(log);
+    if (out->fail) std::rethrow_exception(out->fail);
+    ntw += out->ntw;
+    ntl += out->ntl;
+    ntp += out->ntp;
+    ws.counters.nev1 += out->nev1;
+    ws.counters.nev2 += out->nev2;
+    mos(m, kflt, w.ens, res.smos);
+    Elem e{};
+    e.iob = iob;
+    for (const GaussTerm& g : out->terms) spread(m, log, k, w, e, g.u, g.td, g.share, g.wt, res);
+    if (kflt < nf) return;
+    gsttls(log, ntw, ntl, ntp);
+    log.con(io::Free("Numbers of Wavenumber Integration Points for Range 1 & 2 =")
+            << ws.counters.nev1 << ws.counters.nev2);
+    log.con(io::fmt("(' Static Displacements for X, Y & Z (m) =',3E12.4)",
+                    {res.gxs(1, iob).real(), res.gys(1, iob).real(), res.gzs(1, iob).real()}));
+  };
+  ordered_pool(nsub, nth, ahead, begin, work, take);
 }
 
 }  // namespace
 
-void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& res) {
+void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& res,
+            int threads) {
   // Capacity checks, dialogue, then the observation points one after the other.
   log.con("");
   if (m.strc.NL > kMaxLayers)
@@ -292,7 +381,8 @@ void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, Res
     w->d1 = std::make_unique<std::ofstream>("sint1_d");
     w->d2 = std::make_unique<std::ofstream>("sint2_d");
   }
-  for (int iob = 1; iob <= m.obs.NOB; ++iob) obspnt(m, ws, log, k, *w, iob, res);
+  // The integrand dumps are written in the serial order: one thread.
+  obspnts(m, ws, log, k, *w, res, k.iout == 1 ? 1 : threads);
 }
 
 }  // namespace rudav

@@ -14,7 +14,9 @@ namespace rudav {
 // assembled from them, spread over all frequencies and windows with the moment tensor, the
 // source spectra (mos, into res.smos) and the rupture and window delays. The dialogue answers
 // are read from keys. In integrand-output mode it dumps "sint1_d" and "sint2_d" for one source
-// point and stops the run (RunStop).
-void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& res);
+// point and stops the run (RunStop). The Gauss points run on `threads` threads (integrand
+// output on one); the sums and the text are those of one thread.
+void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& res,
+            int threads = 1);
 
 }  // namespace rudav

@@ -47,10 +47,9 @@ void fill_sh(const Model& m, Workspace& ws, cplx om, Dush& t) {
   const int nl = s.NL, l = ws.soly.lrc;
   const double zr = ws.soly.zrl;
   const bool surface = l == 1 && zr == 0.0;
-  const cplx vsc = funcvsc(m, om, l);
-  const cplx vs2 = vsc * vsc;
-  const cplx ws2 = cdiv(om * om, vs2);
-  const cplx mu = s.ro(l) * vs2;
+  const LayerOm c = clo(m, om.real() == 0.0 ? ws.cvel0 : ws.cvel, om, l);
+  const cplx ws2 = c.ks2;
+  const cplx mu = c.mu;
   const Grtsh& g = ws.grtsh;
   for (int k = 1; k <= ws.wvnum.NWN; ++k) {
     const double w = ws.wvnum.wn(k);
@@ -95,12 +94,13 @@ void fill_psv(const Model& m, Workspace& ws, cplx om, Dupsv& tx, Dupsv& tz) {
   const double zr = ws.soly.zrl;
   const bool surface = l == 1 && zr == 0.0;
   const Grtpsv& g = ws.grtpsv;
+  const LayerOm lo = clo(m, om.real() == 0.0 ? ws.cvel0 : ws.cvel, om, l);
   for (int k = 1; k <= ws.wvnum.NWN; ++k) {
     const cplx c(ws.wvnum.wn(k), 0.0);
     gnrtpsvc(m, ws, om, c);
     cplx cms = 0.0, cmp = 0.0;
     Mat4 e;
-    mtxpsvc(m, om, c, l, cms, cmp, e);
+    mtxpsvc(om, c, lo, cms, cmp, e);
     PsvSource px, pz;
     psvsource(s, g, om, c, l, zr, e, cms, cmp, px, pz);
     // The entries that exist, as for the SH table.

@@ -13,8 +13,9 @@ namespace rudav {
 
 // Phase velocities of the poles and branch points of every frequency.
 struct Pole {
-  Pole() : CS(kMaxFreqs, kMaxPoles + 1) {}
-  Mat1<double> CS;          // CS(io, 1..NW(io)): ascending phase velocities, m/s
+  // Sizes CS for the frequency numbers 1..nfreq, every entry zero.
+  void size(int nfreq) { CS = Mat1<double>(nfreq, kMaxPoles + 1); }
+  Mat1<double> CS;  // CS(io, 1..NW(io)): ascending phase velocities, m/s (empty until sized)
   Vec1<int, kMaxFreqs> NW;  // number of entries for each frequency
 };
 

@@ -343,10 +343,10 @@ void size_for_run(const Model& m, const Answers& a, Workspace& ws) {
 }
 
 // The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones,
-// each made and sized inside its thread). Each frequency's text is buffered and written in
-// frequency order; the first frequency that fails (in that order) ends the loop after its
-// text, with its exception, and no later text is written. The evaluation counts of all
-// threads are added into ws.
+// each made and sized inside its thread), the highest frequencies first. Each frequency's text is
+// buffered and written in frequency order; the first frequency that fails (in that order) ends the
+// loop after its text, with its exception, and no later text is written. The evaluation counts of
+// all threads are added into ws.
 void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers& a,
                           ResultTables& rt, const std::vector<int>& ios, int nth) {
   const std::size_t n = ios.size();
@@ -356,7 +356,10 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Answers
   std::atomic<std::size_t> next{0}, limit{n};  // no frequency at or after limit is started
   auto work = [&](Workspace& w) {
     size_for_run(m, a, w);
-    for (std::size_t i = next++; i < limit; i = next++) {
+    // From the last frequency (the largest grid) down, so that the threads finish together.
+    for (std::size_t j = next++; j < n; j = next++) {
+      const std::size_t i = n - 1 - j;
+      if (i >= limit) continue;
       FreqSlot& s = slots[i];
       try {
         one_frequency(m, w, s.text.log(), a, nullptr, rt, ios[i]);

@@ -261,21 +261,14 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const Answers& a, std::ost
   }
 }
 
-// Places the receiver of observation point iob, rebuilds the amplitude tables of the run
+// Places the receiver of observation point iob, renews the amplitude tables of the run
 // frequency and of the static limit that the integrand combination reads (the dynamic
-// integrand alone reads no static-limit table, the static one no run-frequency table), and
-// empties the kernel store made from them.
+// integrand alone reads no static-limit table, the static one no run-frequency table), each
+// grid index filled when the integration first asks for it, and empties the kernel store made
+// from them.
 void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
-  const cplx om0(0.0, m.freqf.omi);
-  if (ws.otst.icomb != 2) {
-    cudsh(m, ws, log, om);
-    cudpsv(m, ws, log, om);
-  }
-  if (ws.otst.icomb != 1) {
-    cudsh0(m, ws, log, om0);
-    cudpsv0(m, ws, log, om0);
-  }
+  cudlazy(m, ws, log, om, cplx(0.0, m.freqf.omi), ws.otst.icomb != 2, ws.otst.icomb != 1);
   kcreset(ws);
 }
 

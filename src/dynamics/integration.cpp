@@ -9,6 +9,7 @@
 #include "dynamics/integration_rules.hpp"
 #include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
+#include "medium/amplitude_tables.hpp"
 #include "medium/tabulated_kernels.hpp"
 #include "statics/bessel.hpp"
 
@@ -237,12 +238,14 @@ const PointKernels& kernels_at(const Model& model, Workspace& ws, Log& log, cplx
                                double wn, PointKernels& scratch) {
   Kcache& c = ws.kcache;
   if (c.cur == 0) {
+    cudentry(model, ws, k);
     point_kernels(model, ws, log, om, k, wn, scratch);
     return scratch;
   }
   const std::size_t e = static_cast<std::size_t>(c.cur - 1) * static_cast<std::size_t>(c.width) +
                         static_cast<std::size_t>(k - 1);
   if (c.stamp[e] != c.fill(c.cur)) {
+    cudentry(model, ws, k);
     point_kernels(model, ws, log, om, k, wn, c.pk[e]);
     c.stamp[e] = c.fill(c.cur);
   }

@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/numbers.hpp"
@@ -78,6 +79,18 @@ struct Dupsv {
   Mat1<cplx> cdsu;  // downgoing pair above the unit source, at the top of the receiver layer
   Mat1<cplx> cdsd;  // downgoing pair below the unit source, at the receiver depth
   Mat1<cplx> cusd;  // upgoing pair below the unit source, at the bottom of the receiver layer
+};
+
+// Which grid indices of the amplitude tables are filled for the current receiver, when the
+// tables are filled on first use: an index is filled when its stamp equals `fill`.
+struct TableFill {
+  TableFill() = default;
+  explicit TableFill(int nwn) : stamp(static_cast<std::size_t>(nwn), 0) {}
+  std::vector<std::uint64_t> stamp;  // stamp[k - 1]: fill number grid index k was filled for
+  std::uint64_t fill = 0;            // fill number of the current receiver; 0: tables filled whole
+  std::uint64_t tick = 0;            // last fill number handed out
+  cplx om, om0;                      // frequencies of the run-frequency and static-limit tables
+  bool run = false, limit = false;   // which of the two the integrand combination reads
 };
 
 }  // namespace rudav

@@ -31,7 +31,8 @@ struct Workspace {
   Tmp1 tmp1;
   Irange irange;
   Sinteg sinteg;
-  Kcache kcache;  // kernels per source depth and grid index, for the dynamic driver
+  Kcache kcache;    // kernels per source depth and grid index, for the dynamic driver
+  TableFill tfill;  // grid indices of the amplitude tables filled for the current receiver
   StaticCounters counters;
   int kflt = 0;        // number of the sub-fault being processed
   int mw = 0;          // intervals of the refined first range of the current frequency
@@ -43,6 +44,7 @@ struct Workspace {
   void size_grid(int nwn, int nl, int depths) {
     dush = dush0 = Dush(nwn, nl);
     dupsvx = dupsvz = dupsvx0 = dupsvz0 = Dupsv(nwn, nl);
+    tfill = TableFill(nwn);
     const std::size_t entries = static_cast<std::size_t>(nwn) *
                                 static_cast<std::size_t>(std::clamp(depths, 1, Kcache::kSlots));
     const int most = kcache.most;

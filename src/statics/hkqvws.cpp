@@ -306,7 +306,8 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
       rrmsrch(m, head[i].log(), iob, k.nsgauss, k.nsgauss == 1, r.data());
   };
   const std::size_t nsub = static_cast<std::size_t>(nob) * static_cast<std::size_t>(nf);
-  const int nth = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), nsub));
+  const int nth = static_cast<int>(
+      std::clamp<std::size_t>(nsub, 1, static_cast<std::size_t>(std::max(threads, 1))));
   ordered_pool(
       static_cast<std::size_t>(nob), nth, static_cast<std::size_t>(nob), [](int) {}, closest,
       [](std::size_t) {});
@@ -366,7 +367,8 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
 
 void hkqvws(const Model& m, Workspace& ws, Log& log, io::RecordReader& keys, ResultTables& res,
             int threads) {
-  // Capacity checks, dialogue, then the observation points one after the other.
+  // Capacity checks, dialogue, then the observation points in order, their sub-faults on the
+  // threads.
   log.con("");
   if (m.strc.NL > kMaxLayers)
     io::capstop(log, " FROM HKQVWs:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);

@@ -105,11 +105,11 @@ std::optional<StageChange> dynamic_change(const Model& m, Workspace& ws, const R
 
 // The static terms of every point with the refined static settings, compared with the run's.
 StageChange static_change(const Model& m, Workspace& ws, const ResultTables& r,
-                          const StaticChoices& k) {
+                          const StaticChoices& k, int threads) {
   const auto fm = refined_static(m);
-  auto fine = std::make_unique<ResultTables>();
+  auto fine = std::make_unique<ResultTables>(m.freqf.NOM + 1, m.obs.NOB, m.iflt.ntw);
   LogBuffer quiet;
-  hkqvws(*fm, ws, quiet.log(), k, *fine, nullptr);
+  hkqvws(*fm, ws, quiet.log(), k, *fine, threads);
   std::vector<int> ios;
   for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) ios.push_back(io);
   StageChange s =
@@ -233,7 +233,7 @@ void check_accuracy(const Model& m, Workspace& ws, const ResultTables& r,
       err << "rudav: accuracy: the wavenumber grid cannot be refined within its capacity of "
              "9913 points; the dynamic terms are not checked\n";
   }
-  if (k && k->iout != 1) stages.push_back(static_change(m, ws, r, *k));
+  if (k && k->iout != 1) stages.push_back(static_change(m, ws, r, *k, threads));
   ws.nevd = evaluations;  // the run's own count
   if (stages.empty()) {
     err << "rudav: accuracy: no stage was computed, nothing to check\n";

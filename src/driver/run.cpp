@@ -81,11 +81,6 @@ void banner(Log& log) {
   log.con(Free(" You must run \"redizid-e*\" before running this code !!"));
 }
 
-// Sets every entry of the six spectra tables to zero.
-void clrtab(ResultTables& r) {
-  for (Mat1<cplx>* t : {&r.gxs, &r.gys, &r.gzs, &r.gx, &r.gy, &r.gz}) t->fill(cplx(0, 0));
-}
-
 // Tabulates the slip velocity function and its spectrum for the types 4 (smoothed ramp),
 // 5 (Nakamura-Miyatake) and 6 (regularized Yoffe); the tables go to the working directory.
 void tabulate_slip_function(Model& m, Log& log, io::RecordReader& keys) {
@@ -182,14 +177,16 @@ void warn_answers(const Model& m, Log& log, std::ostream& err, bool statics,
 }
 
 // The stages in their order, from the banner to the closing line; the answers record is
-// completed by the dialogue on the way.
-void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws,
-            ResultTables& r, int threads, Progress* progress, std::ostream& err,
-            const Answers& answers, std::optional<int> check_every) {
+// completed by the dialogue on the way, and the result tables are made, at zero, once the
+// model says their size.
+void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws, int threads,
+            Progress* progress, std::ostream& err, const Answers& answers,
+            std::optional<int> check_every) {
   banner(log);
-  clrtab(r);
   const std::string infile = ask.input_file();
   indat(m, ws, infile, log);
+  const auto tables = std::make_unique<ResultTables>(m.freqf.NOM + 1, m.obs.NOB, m.iflt.ntw);
+  ResultTables& r = *tables;
   tabulate_slip_function(m, log, keys);
   phsbrc(m, ws, log);  // the poles and branch points of every frequency
   const bool statics = !ask.skip_statics();
@@ -199,7 +196,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     const StaticChoices k = ask.statics(m);
     kept_k = k;
     const StageProgress sp(progress, "static terms", "points", m.obs.NOB, 1);
-    hkqvws(m, ws, log, k, r, progress);  // adds the static spectra into gxs, gys, gzs
+    hkqvws(m, ws, log, k, r, threads, progress);  // adds the static spectra into gxs, gys, gzs
   }
   if (ask.skip_dynamics()) {
     r.gx = r.gxs;
@@ -255,10 +252,9 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto model = std::make_unique<Model>();
     model->legacy_spectra = options.legacy_spectra;
     auto ws = std::make_unique<Workspace>();
-    auto results = std::make_unique<ResultTables>();
     try {
-      stages(log, ask, keys, *model, *ws, *results, threads, progress ? &*progress : nullptr, err,
-             answers, options.check_accuracy);
+      stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
+             options.check_accuracy);
     } catch (const RunStop&) {
       log.flush();
       ensure_written(check);
@@ -289,8 +285,8 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     return 1;
   } catch (const std::bad_alloc&) {
     console.flush();
-    err << "rudav: not enough memory for the working tables (each computing thread needs about "
-           "85 MB; set RUDAV_THREADS lower)\n";
+    err << "rudav: not enough memory for the working tables (each computing thread has its own, "
+           "sized by the wavenumber grid and the layers; set RUDAV_THREADS lower)\n";
     return 1;
   }
 }

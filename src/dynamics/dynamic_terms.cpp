@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/capacities.hpp"
 #include "core/errors.hpp"
 #include "dynamics/integration.hpp"
 #include "dynamics/wavenumbers.hpp"
@@ -171,15 +172,14 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, s
   }
 }
 
-// Places the receiver of observation point iob, rebuilds the amplitude tables of the run
-// frequency and of the static limit, and empties the kernel store made from them.
+// Places the receiver of observation point iob, renews the amplitude tables of the run
+// frequency and of the static limit that the integrand combination reads (the dynamic
+// integrand alone reads no static-limit table, the static one no run-frequency table), each
+// grid index filled when the integration first asks for it, and empties the kernel store made
+// from them.
 void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
-  const cplx om0(0.0, m.freqf.omi);
-  cudsh(m, ws, log, om);
-  cudpsv(m, ws, log, om);
-  cudsh0(m, ws, log, om0);
-  cudpsv0(m, ws, log, om0);
+  cudlazy(m, ws, log, om, cplx(0.0, m.freqf.omi), ws.otst.icomb != 2, ws.otst.icomb != 1);
   kcreset(ws);
 }
 
@@ -246,29 +246,37 @@ void lower_to(std::atomic<std::size_t>& a, std::size_t v) {
   }
 }
 
+// Sizes the grid tables of ws for the run's grids and the source depths one frequency meets
+// (one in integrand-output mode, else every Gauss depth of every dip row).
+void size_for_run(const Model& m, const DynamicChoices& a, Workspace& ws) {
+  const int per_row = a.igs != 0 ? kMaxGauss : m.iflt.ngauss;
+  ws.size_grid(grid_points(m), m.strc.NL, a.iout == 1 ? 1 : m.iflt.NDIP * per_row);
+}
+
 // Hands on finished entry i of a frequency list, in list order, and returns how many leading
 // entries of the list are wanted at all: all of them, or fewer after a failure.
 using Deliver = std::function<std::size_t(std::size_t i, FreqSlot& s)>;
 
-// The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones).
+// The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones,
+// each made and sized inside its thread), the highest frequencies (the largest grids) first.
 // Each frequency's text is buffered and delivered in the order of ios; no frequency beyond the
-// wanted ones is started or delivered (a failed frequency is the last one wanted). The
-// evaluation counts of all threads are added into ws.
+// wanted ones is started or delivered (a failed frequency is the last one wanted). Each
+// finished frequency counts one step of progress (when given). The evaluation counts of all
+// threads are added into ws.
 void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, ResultTables& rt,
-                        const std::vector<int>& ios, int nth, const Deliver& deliver) {
-  std::vector<std::unique_ptr<Workspace>> more;
-  for (int t = 1; t < nth; ++t) {
-    more.push_back(std::make_unique<Workspace>());
-    more.back()->otst = ws.otst;
-    more.back()->kcache.most = ws.kcache.most;
-  }
+                        const std::vector<int>& ios, int nth, Progress* progress,
+                        const Deliver& deliver) {
   const std::size_t n = ios.size();
   const auto slots = std::make_unique<FreqSlot[]>(n);
   std::mutex mx;
   std::condition_variable ready;
   std::atomic<std::size_t> next{0}, limit{n};  // no frequency at or after limit is started
   auto work = [&](Workspace& w) {
-    for (std::size_t i = next++; i < limit; i = next++) {
+    size_for_run(m, a, w);
+    // From the last frequency (the largest grid) down, so that the threads finish together.
+    for (std::size_t j = next++; j < n; j = next++) {
+      const std::size_t i = n - 1 - j;
+      if (i >= limit) continue;
       FreqSlot& s = slots[i];
       try {
         one_frequency(m, w, s.text.log(), a, nullptr, rt, ios[i]);
@@ -281,12 +289,21 @@ void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, 
         s.done = true;
       }
       ready.notify_all();
+      if (progress != nullptr) progress->step();
     }
+  };
+  std::vector<long long> nevd(static_cast<std::size_t>(nth), 0);
+  auto extra = [&](std::size_t t) {
+    auto w = std::make_unique<Workspace>();
+    w->otst = ws.otst;
+    w->kcache.most = ws.kcache.most;
+    work(*w);
+    nevd[t] = w->nevd;
   };
   {
     std::vector<std::jthread> pool;
     pool.emplace_back(work, std::ref(ws));
-    for (auto& w : more) pool.emplace_back(work, std::ref(*w));
+    for (int t = 1; t < nth; ++t) pool.emplace_back(extra, static_cast<std::size_t>(t));
     for (std::size_t i = 0; i < n; ++i) {
       std::unique_lock<std::mutex> lk(mx);
       ready.wait(lk, [&] { return slots[i].done; });
@@ -296,7 +313,7 @@ void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, 
       if (wanted <= i + 1) break;
     }
   }  // the threads end here: after a failure, those busy with later frequencies finish them
-  for (const auto& w : more) ws.nevd += w->nevd;
+  for (const long long e : nevd) ws.nevd += e;
 }
 
 // ---- The frequencies over the ranks of an MPI run (parallel/ranks.hpp) ----
@@ -315,15 +332,16 @@ ranks::Item frequency_item(const Model& m, const ResultTables& rt, int io, FreqS
   return it;
 }
 
-// Writes frequency io's text (and pushes the console out), counts its step of progress (when
-// given) and stores the totals another rank computed for it.
+// Writes frequency io's text (and pushes the console out) and stores the totals another rank
+// computed for it, counting its step of progress (when given; rank 0 counts its own frequencies
+// as they finish).
 void take_frequency(const Model& m, Log& log, ResultTables& rt, int io, const ranks::Item& it,
                     Progress* progress) {
   log.console() << it.con;
   log.check() << it.chk;
   log.flush();
-  if (progress != nullptr) progress->step();
   if (it.data.empty()) return;
+  if (progress != nullptr) progress->step();
   ranks::Unpack u(it.data);
   for (int iob = 1; iob <= m.obs.NOB; ++iob) {
     u.get(rt.gx(io, iob));
@@ -372,7 +390,7 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Dynamic
   std::vector<int> mine;
   for (const std::size_t g : dealer.mine()) mine.push_back(ios[g]);
   if (!mine.empty())
-    thread_frequencies(m, ws, a, rt, mine, std::min(nth, static_cast<int>(mine.size())),
+    thread_frequencies(m, ws, a, rt, mine, std::min(nth, static_cast<int>(mine.size())), progress,
                        [&](std::size_t k, FreqSlot& s) {
                          return dealer.hand_in(k, frequency_item(m, rt, mine[k], s));
                        });
@@ -403,6 +421,7 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
     parallel_frequencies(m, ws, log, a, rt, ios, nth, progress);
     return;
   }
+  size_for_run(m, a, ws);
   std::ostream* dump = dint ? &*dint : nullptr;
   try {
     for (const int io : ios) {
@@ -428,6 +447,7 @@ void hkqvwd_at(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
     parallel_frequencies(m, ws, log, a, rt, ios, nth, nullptr);
     return;
   }
+  size_for_run(m, a, ws);
   for (const int io : ios) one_frequency(m, ws, log, a, nullptr, rt, io);
 }
 
@@ -449,7 +469,7 @@ void hkqvwd_share(Workspace& ws) {
   u.get(ws.kcache.most);
   u.get(ios);
   u.get(threads);
-  auto rt = std::make_unique<ResultTables>();
+  auto rt = std::make_unique<ResultTables>(m->freqf.NOM + 1, m->obs.NOB, m->iflt.ntw);
   for (const int io : ios)
     for (int iob = 1; iob <= m->obs.NOB; ++iob) {
       u.get(rt->gxs(io, iob));

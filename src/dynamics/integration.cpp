@@ -9,6 +9,7 @@
 #include "dynamics/integration_rules.hpp"
 #include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
+#include "medium/amplitude_tables.hpp"
 #include "medium/tabulated_kernels.hpp"
 #include "statics/bessel.hpp"
 
@@ -194,7 +195,8 @@ void kcreset(Workspace& ws) {
   // Every slot empty; slots as wide as the grid of the current frequency.
   Kcache& c = ws.kcache;
   c.width = ws.wvnum.NWN;
-  c.nslot = c.width > 0 ? std::min({c.most, Kcache::kSlots, Kcache::kEntries / c.width}) : 0;
+  c.nslot =
+      c.width > 0 ? std::min({c.most, Kcache::kSlots, static_cast<int>(c.pk.size()) / c.width}) : 0;
   for (int s = 1; s <= Kcache::kSlots; ++s) {
     c.zd(s) = std::nan("");
     c.used(s) = 0;
@@ -235,12 +237,14 @@ const PointKernels& kernels_at(const Model& model, Workspace& ws, Log& log, cplx
                                double wn, PointKernels& scratch) {
   Kcache& c = ws.kcache;
   if (c.cur == 0) {
+    cudentry(model, ws, k);
     point_kernels(model, ws, log, om, k, wn, scratch);
     return scratch;
   }
   const std::size_t e = static_cast<std::size_t>(c.cur - 1) * static_cast<std::size_t>(c.width) +
                         static_cast<std::size_t>(k - 1);
   if (c.stamp[e] != c.fill(c.cur)) {
+    cudentry(model, ws, k);
     point_kernels(model, ws, log, om, k, wn, c.pk[e]);
     c.stamp[e] = c.fill(c.cur);
   }

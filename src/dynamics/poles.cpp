@@ -193,6 +193,7 @@ void phsbrc(Model& model, Workspace& ws, Log& log, const std::filesystem::path& 
   log.chk(io::fmt("(/,/,' From PHSBRC:')"));
   Tmp1& t = ws.tmp1;
   const int nl = model.strc.NL;
+  model.pole.size(nlast);
   for (int io = nom1; io <= nlast; ++io) {
     const int n = merge_modes(model, t, cl, cr, io);
     const int nw = n + 2 * nl;

@@ -123,4 +123,15 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
   log.chk(io::fmt("(' Integration Increments for Range 2:',E12.4)", {g.dw2}));
 }
 
+int grid_points(const Model& model) {
+  // Every interval of the first range is split at its midpoint, the second range likewise.
+  int most = 1;
+  for (int io = model.freqf.nom1; io <= model.freqf.NOM + 1; ++io) {
+    const long long mw = static_cast<long long>(model.intg.N1) + 9LL * model.pole.NW(io);
+    const long long nwn = 2 * (mw + model.intg.N2) + 1;
+    most = static_cast<int>(std::max<long long>(most, std::min<long long>(nwn, kMaxWavenumbers)));
+  }
+  return most;
+}
+
 }  // namespace rudav

@@ -22,4 +22,8 @@ void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om);
 // the check NWN <= capacity, the second range, and the grid lines of the console and check file.
 void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om);
 
+// The most grid points any frequency of the run can have (its first range N1 intervals and
+// at most nine more per pole or branch point, its second range N2), at most the capacity.
+int grid_points(const Model& model);
+
 }  // namespace rudav

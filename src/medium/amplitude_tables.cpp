@@ -41,18 +41,17 @@ inline Vec2 get(const Tab3<cplx>& t, int k, int j) {
   return {t(k, 1, j), t(k, 2, j)};
 }
 
-// SH amplitudes of the unit source at the receiver for every grid wavenumber, into t.
-void fill_sh(const Model& m, Workspace& ws, cplx om, Dush& t) {
+// SH amplitudes of the unit source at the receiver for the grid indices k0..k1, into t.
+void fill_sh(const Model& m, Workspace& ws, cplx om, Dush& t, int k0, int k1) {
   const Strc& s = m.strc;
   const int nl = s.NL, l = ws.soly.lrc;
   const double zr = ws.soly.zrl;
   const bool surface = l == 1 && zr == 0.0;
-  const cplx vsc = funcvsc(m, om, l);
-  const cplx vs2 = vsc * vsc;
-  const cplx ws2 = cdiv(om * om, vs2);
-  const cplx mu = s.ro(l) * vs2;
+  const LayerOm c = clo(m, om.real() == 0.0 ? ws.cvel0 : ws.cvel, om, l);
+  const cplx ws2 = c.ks2;
+  const cplx mu = c.mu;
   const Grtsh& g = ws.grtsh;
-  for (int k = 1; k <= ws.wvnum.NWN; ++k) {
+  for (int k = k0; k <= k1; ++k) {
     const double w = ws.wvnum.wn(k);
     gnrtshc(m, ws, om, cplx(w, 0.0));
     const cplx nu = vertwn(cplx(w * w, 0.0), ws2);
@@ -87,20 +86,21 @@ void fill_sh(const Model& m, Workspace& ws, cplx om, Dush& t) {
   }
 }
 
-// P-SV amplitudes of the horizontal (tx) and vertical (tz) unit sources for every grid
-// wavenumber.
-void fill_psv(const Model& m, Workspace& ws, cplx om, Dupsv& tx, Dupsv& tz) {
+// P-SV amplitudes of the horizontal (tx) and vertical (tz) unit sources for the grid indices
+// k0..k1.
+void fill_psv(const Model& m, Workspace& ws, cplx om, Dupsv& tx, Dupsv& tz, int k0, int k1) {
   const Strc& s = m.strc;
   const int nl = s.NL, l = ws.soly.lrc;
   const double zr = ws.soly.zrl;
   const bool surface = l == 1 && zr == 0.0;
   const Grtpsv& g = ws.grtpsv;
-  for (int k = 1; k <= ws.wvnum.NWN; ++k) {
+  const LayerOm lo = clo(m, om.real() == 0.0 ? ws.cvel0 : ws.cvel, om, l);
+  for (int k = k0; k <= k1; ++k) {
     const cplx c(ws.wvnum.wn(k), 0.0);
     gnrtpsvc(m, ws, om, c);
     cplx cms = 0.0, cmp = 0.0;
     Mat4 e;
-    mtxpsvc(m, om, c, l, cms, cmp, e);
+    mtxpsvc(om, c, lo, cms, cmp, e);
     PsvSource px, pz;
     psvsource(s, g, om, c, l, zr, e, cms, cmp, px, pz);
     // The entries that exist, as for the SH table.
@@ -141,28 +141,68 @@ void cudsh(const Model& model, Workspace& ws, Log& log, cplx om) {
   // SH table of the run frequency.
   guard(model, ws, log, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!",
         " FROM CUDSH: NWN.GT.NC !!!!!!!!!!!!!!!");
-  fill_sh(model, ws, om, ws.dush);
+  fill_sh(model, ws, om, ws.dush, 1, ws.wvnum.NWN);
 }
 
 void cudsh0(const Model& model, Workspace& ws, Log& log, cplx om) {
   // SH table of the static limit.
   guard(model, ws, log, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!",
         " FROM CUDSH: NWN.GT.NC !!!!!!!!!!!!!!!");
-  fill_sh(model, ws, om, ws.dush0);
+  fill_sh(model, ws, om, ws.dush0, 1, ws.wvnum.NWN);
 }
 
 void cudpsv(const Model& model, Workspace& ws, Log& log, cplx om) {
   // P-SV tables of the run frequency.
   guard(model, ws, log, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!",
         " FROM CUDPSV: NWN.GT.NC !!!!!!!!!!!!!!!");
-  fill_psv(model, ws, om, ws.dupsvx, ws.dupsvz);
+  fill_psv(model, ws, om, ws.dupsvx, ws.dupsvz, 1, ws.wvnum.NWN);
 }
 
 void cudpsv0(const Model& model, Workspace& ws, Log& log, cplx om) {
   // P-SV tables of the static limit.
   guard(model, ws, log, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!",
         " FROM CUDPSV: NWN.GT.NC !!!!!!!!!!!!!!!");
-  fill_psv(model, ws, om, ws.dupsvx0, ws.dupsvz0);
+  fill_psv(model, ws, om, ws.dupsvx0, ws.dupsvz0, 1, ws.wvnum.NWN);
+}
+
+void cudlazy(const Model& model, Workspace& ws, Log& log, cplx om, cplx om0, bool run, bool limit) {
+  // The guards of the tables that will be filled, in the order of the builders; then a new
+  // fill number, so that every grid index is filled again on its first use.
+  if (run) {
+    guard(model, ws, log, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!",
+          " FROM CUDSH: NWN.GT.NC !!!!!!!!!!!!!!!");
+    guard(model, ws, log, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!",
+          " FROM CUDPSV: NWN.GT.NC !!!!!!!!!!!!!!!");
+  }
+  if (limit) {
+    guard(model, ws, log, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!",
+          " FROM CUDSH: NWN.GT.NC !!!!!!!!!!!!!!!");
+    guard(model, ws, log, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!",
+          " FROM CUDPSV: NWN.GT.NC !!!!!!!!!!!!!!!");
+  }
+  TableFill& f = ws.tfill;
+  f.om = om;
+  f.om0 = om0;
+  f.run = run;
+  f.limit = limit;
+  f.fill = ++f.tick;
+}
+
+void cudentry(const Model& model, Workspace& ws, int k) {
+  // Nothing when the tables are filled whole or this index is filled already.
+  TableFill& f = ws.tfill;
+  if (f.fill == 0) return;
+  std::uint64_t& st = f.stamp[static_cast<std::size_t>(k - 1)];
+  if (st == f.fill) return;
+  if (f.run) {
+    fill_sh(model, ws, f.om, ws.dush, k, k);
+    fill_psv(model, ws, f.om, ws.dupsvx, ws.dupsvz, k, k);
+  }
+  if (f.limit) {
+    fill_sh(model, ws, f.om0, ws.dush0, k, k);
+    fill_psv(model, ws, f.om0, ws.dupsvx0, ws.dupsvz0, k, k);
+  }
+  st = f.fill;
 }
 
 }  // namespace rudav

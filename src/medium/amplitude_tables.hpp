@@ -22,4 +22,14 @@ void cudpsv(const Model& model, Workspace& ws, Log& log, cplx om);
 // The same computation into ws.dupsvx0 and ws.dupsvz0; the caller passes (0, omi).
 void cudpsv0(const Model& model, Workspace& ws, Log& log, cplx om);
 
+// Makes the four tables fill per grid index on first use (cudentry) for the receiver now in
+// ws.soly: the run-frequency tables at om when `run`, the static-limit tables at om0 when
+// `limit`. The entries equal those the builders above write; the guards stop the run as
+// theirs do.
+void cudlazy(const Model& model, Workspace& ws, Log& log, cplx om, cplx om0, bool run, bool limit);
+
+// Fills the tables' entries of grid index k unless they are filled for the current receiver
+// (nothing after the builders above, which fill every index).
+void cudentry(const Model& model, Workspace& ws, int k);
+
 }  // namespace rudav

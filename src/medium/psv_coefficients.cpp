@@ -3,6 +3,7 @@
 
 #include "medium/psv_matrices.hpp"
 #include "medium/small_matrices.hpp"
+#include "medium/velocities.hpp"
 
 namespace rudav {
 
@@ -14,10 +15,12 @@ void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   const int nl = s.NL;
   const int lr = ws.soly.lrc;
   const double zr = ws.soly.zrl;
+  // The layer constants of the run frequency or of the static limit, when they are tabulated.
+  const Cvel& cv = ws.cvel.om == om ? ws.cvel : ws.cvel0;
   Mat4 ea, eb;
   Mat2 dda, dub;
   cplx cms = 0.0, cmp = 0.0;
-  mtxpsvc(m, om, wn, 1, cms, cmp, ea);
+  mtxpsvc(om, wn, clo(m, cv, om, 1), cms, cmp, ea);
   ddupsvc(om, wn, lr == 1 ? zr : s.thk(1), cms, cmp, dub);
   // Traction-free surface: Sd*d + Su*u = 0 for the pairs at depth 0.
   ws.mrtpsv.mrudp(0) = mul(mul(inv2(block(ea, 3, 1)), block(ea, 3, 3)), dub);
@@ -26,13 +29,15 @@ void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   ddupsvc(om, wn, lr == 1 ? s.thk(1) - zr : s.thk(1), cms, cmp, dda);
   for (int i = 1; i <= nl - 1; ++i) {
     const int b = i + 1;
-    mtxpsvc(m, om, wn, b, cms, cmp, eb);
+    mtxpsvc(om, wn, clo(m, cv, om, b), cms, cmp, eb);
     // The half-space has no upgoing wave unless the receiver lies in it.
     const double hub = lr == b ? zr : (b == nl ? 0.0 : s.thk(b));
     ddupsvc(om, wn, hub, cms, cmp, dub);
     mtrpsv(ws, ea, eb, dda, dub, i);
     ea = eb;
-    if (b < nl) ddupsvc(om, wn, lr == b ? s.thk(b) - zr : s.thk(b), cms, cmp, dda);
+    // Outside the receiver's layer both pairs cross the whole layer: one phase matrix.
+    if (b < nl && lr == b) ddupsvc(om, wn, s.thk(b) - zr, cms, cmp, dda);
+    if (b < nl && lr != b) dda = dub;
   }
 }
 

@@ -14,13 +14,16 @@ void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx& cms, cplx& cmp, Mat4
 void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx vsc, cplx vpc, cplx& cms, cplx& cmp,
              Mat4& ee) {
   // The same with the complex velocities of the layer given.
-  const cplx vs2 = vsc * vsc, vp2 = vpc * vpc;
-  const cplx mu = m.strc.ro(l) * vs2;
+  mtxpsvc(om, wn, layer_om(m, om, l, vsc, vpc), cms, cmp, ee);
+}
+
+void mtxpsvc(cplx om, cplx wn, const LayerOm& c, cplx& cms, cplx& cmp, Mat4& ee) {
+  // The same with the layer constants given.
+  const cplx mu = c.mu;
   const cplx k = wn;
   if (om.real() == 0.0) {
     // Zero-frequency limit: solutions exp(-k z) and z exp(-k z); x0 = (lambda+3mu)/(lambda+mu).
-    const cplx r = cdiv(vs2, vp2);
-    const cplx x0 = cdiv(r + 1.0, 1.0 - r);
+    const cplx x0 = c.x0;
     const cplx aa = k * mu;
     ee(1, 1) = 1.0;
     ee(1, 2) = 1.0;
@@ -40,8 +43,8 @@ void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx vsc, cplx vpc, cplx& 
     ee(4, 4) = -2.0 * aa;
     return;
   }
-  const cplx om2 = om * om, k2 = k * k;
-  const cplx kb2 = cdiv(om2, vs2), ka2 = cdiv(om2, vp2);
+  const cplx k2 = k * k;
+  const cplx kb2 = c.ks2, ka2 = c.kp2;
   const cplx nu = vertwn(k2, kb2), ga = vertwn(k2, ka2);
   cms = nu;
   cmp = ga;
@@ -112,24 +115,37 @@ void psvfield(const PsvPoint& p, const Vec2& d, const Vec2& u, Mat2& ur) {
   ur(2, 2) = trac[1];
 }
 
+namespace {
+
+// The six 2x2 minors of rows p and q that the closed-form inverse takes (named as there for
+// the first pair of a column; the same expressions serve as the second pair of another).
+struct Minors {
+  cplx m41, m42, m43, m32, m13, m21;
+};
+
+Minors minors(const Mat4& a, int p, int q) {
+  // Column pairs (4,1), (4,2), (4,3), (3,2), (1,3), (2,1).
+  return {a(p, 4) * a(q, 1) - a(p, 1) * a(q, 4), a(p, 4) * a(q, 2) - a(p, 2) * a(q, 4),
+          a(p, 4) * a(q, 3) - a(p, 3) * a(q, 4), a(p, 3) * a(q, 2) - a(p, 2) * a(q, 3),
+          a(p, 1) * a(q, 3) - a(p, 3) * a(q, 1), a(p, 2) * a(q, 1) - a(p, 1) * a(q, 2)};
+}
+
+}  // namespace
+
 Mat4 inv4(const Mat4& a) {
   // Closed-form inverse: for each column, the 2x2 minors of two rows against the other two.
+  // The row pairs of the columns are (1,2|3,4), (2,3|4,1), (3,4|1,2), (4,1|2,3), so each
+  // pair's minors are formed once and serve two columns.
   static constexpr int kRot[4][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 1, 2}, {4, 1, 2, 3}};
+  const std::array<Minors, 4> pair = {minors(a, 1, 2), minors(a, 2, 3), minors(a, 3, 4),
+                                      minors(a, 4, 1)};
   Mat4 x;
   for (int c = 1; c <= 4; ++c) {
-    const int p = kRot[c - 1][0], q = kRot[c - 1][1], r = kRot[c - 1][2], s = kRot[c - 1][3];
-    const cplx a1 = a(p, 4) * a(q, 1) - a(p, 1) * a(q, 4);
-    const cplx a2 = a(p, 4) * a(q, 2) - a(p, 2) * a(q, 4);
-    const cplx a3 = a(p, 4) * a(q, 3) - a(p, 3) * a(q, 4);
-    const cplx b1 = a(p, 3) * a(q, 2) - a(p, 2) * a(q, 3);
-    const cplx b2 = a(p, 1) * a(q, 3) - a(p, 3) * a(q, 1);
-    const cplx b3 = a(p, 2) * a(q, 1) - a(p, 1) * a(q, 2);
-    const cplx c1 = a(r, 3) * a(s, 2) - a(r, 2) * a(s, 3);
-    const cplx c2 = a(r, 1) * a(s, 3) - a(r, 3) * a(s, 1);
-    const cplx c3 = a(r, 2) * a(s, 1) - a(r, 1) * a(s, 2);
-    const cplx d1 = a(r, 4) * a(s, 1) - a(r, 1) * a(s, 4);
-    const cplx d2 = a(r, 4) * a(s, 2) - a(r, 2) * a(s, 4);
-    const cplx d3 = a(r, 4) * a(s, 3) - a(r, 3) * a(s, 4);
+    const int q = kRot[c - 1][1];
+    const Minors& u = pair[static_cast<std::size_t>(c - 1)];
+    const Minors& v = pair[static_cast<std::size_t>((c + 1) % 4)];
+    const cplx a1 = u.m41, a2 = u.m42, a3 = u.m43, b1 = u.m32, b2 = u.m13, b3 = u.m21;
+    const cplx c1 = v.m32, c2 = v.m13, c3 = v.m21, d1 = v.m41, d2 = v.m42, d3 = v.m43;
     const cplx det = a1 * c1 + a2 * c2 + a3 * c3 + b1 * d1 + b2 * d2 + b3 * d3;
     x(1, c) = cdiv(a(q, 3) * d2 - a(q, 2) * d3 - a(q, 4) * c1, det);
     x(2, c) = cdiv(a(q, 1) * d3 - a(q, 3) * d1 - a(q, 4) * c2, det);

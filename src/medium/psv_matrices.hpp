@@ -15,6 +15,8 @@ void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx& cms, cplx& cmp, Mat4
 // The same with the complex velocities vsc = funcvsc(om, l) and vpc = funcvpc(om, l) given.
 void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx vsc, cplx vpc, cplx& cms, cplx& cmp,
              Mat4& ee);
+// The same with the layer constants c = layer_om(om, l) given.
+void mtxpsvc(cplx om, cplx wn, const LayerOm& c, cplx& cms, cplx& cmp, Mat4& ee);
 
 // Phase matrix du carrying an amplitude pair (P, SV) a distance thk >= 0 along its direction
 // of travel, with cms, cmp of the same layer (static form: lower triangular, k only).

@@ -15,12 +15,12 @@ void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   const double zr = ws.soly.zrl;
   Mrtsh& r = ws.mrtsh;
   const cplx k2 = wn * wn;
-  const cplx om2 = om * om;
+  // The layer constants of the run frequency or of the static limit, when they are tabulated.
+  const Cvel& cv = ws.cvel.om == om ? ws.cvel : ws.cvel0;
 
-  cplx vsc = funcvsc(m, om, 1);
-  cplx vs2 = vsc * vsc;
-  cplx nua = vertwn(k2, cdiv(om2, vs2));
-  cplx mnua = s.ro(1) * vs2 * nua;  // mu*nu of the upper layer
+  LayerOm c = clo(m, cv, om, 1);
+  cplx nua = vertwn(k2, c.ks2);
+  cplx mnua = c.mu * nua;  // mu*nu of the upper layer
 
   if (nl == 1) {
     r.mrud(0) = std::exp(-nua * zr);
@@ -31,10 +31,9 @@ void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
 
   for (int i = 1; i <= nl - 1; ++i) {
     const int b = i + 1;
-    vsc = funcvsc(m, om, b);
-    vs2 = vsc * vsc;
-    const cplx nub = vertwn(k2, cdiv(om2, vs2));
-    const cplx mnub = s.ro(b) * vs2 * nub;
+    c = clo(m, cv, om, b);
+    const cplx nub = vertwn(k2, c.ks2);
+    const cplx mnub = c.mu * nub;
     const cplx sum = mnua + mnub;
     const cplx td = cdiv(2.0 * mnua, sum);
     const cplx tu = cdiv(2.0 * mnub, sum);
@@ -42,13 +41,15 @@ void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
     const cplx rud = -rdu;
     r.mtd(i) = td * eda;
     r.mrdu(i) = rdu * eda;
+    cplx eub = 0.0;
     if (b < nl || lr == nl) {
-      const cplx eub = std::exp(-nub * (lr == b ? zr : s.thk(b)));
+      eub = std::exp(-nub * (lr == b ? zr : s.thk(b)));
       r.mtu(i) = tu * eub;
       r.mrud(i) = rud * eub;
     }
     mnua = mnub;
-    if (b < nl) eda = std::exp(-nub * (lr == b ? s.thk(b) - zr : s.thk(b)));
+    // Outside the receiver's layer both waves cross the whole layer: one decay factor.
+    if (b < nl) eda = lr == b ? std::exp(-nub * (s.thk(b) - zr)) : eub;
   }
 }
 

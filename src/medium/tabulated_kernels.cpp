@@ -23,10 +23,9 @@ void sh_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k,
   }
   const int l = ws.soly.lsc, nl = s.NL;
   const double zs = ws.soly.zsl, zr = ws.soly.zrl;
-  const cplx vsc = cvs(m, cv, om, l);
-  const cplx vs2 = vsc * vsc;
-  const cplx nu = vertwn(cplx(wn * wn, 0.0), cdiv(om * om, vs2));
-  const cplx mu = s.ro(l) * vs2;
+  const LayerOm c = clo(m, cv, om, l);
+  const cplx nu = vertwn(cplx(wn * wn, 0.0), c.ks2);
+  const cplx mu = c.mu;
   auto e = [&](double x) { return std::exp(-nu * x); };
   // Downgoing (column 1 of the layer matrix) and upgoing (column 2) waves at the point.
   cplx d, u = 0.0;
@@ -59,7 +58,7 @@ void psv_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k
   const cplx wn(wnr, 0.0);
   cplx cms = 0.0, cmp = 0.0;
   Mat4 e;
-  mtxpsvc(m, om, wn, l, cvs(m, cv, om, l), cvp(m, cv, om, l), cms, cmp, e);
+  mtxpsvc(om, wn, clo(m, cv, om, l), cms, cmp, e);
   // Which amplitudes meet the point, and over which distances their phases run.
   enum Rec { kCd, kCdsd, kCdsu };
   Rec ra;

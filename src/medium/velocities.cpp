@@ -34,11 +34,27 @@ cplx funcvpc(const Model& m, cplx om, int l) {
   return qvelocity(m.freqf, om, s.vp(l), s.qp(l), s.fp(l));
 }
 
+LayerOm layer_om(const Model& m, cplx om, int l, cplx vsc, cplx vpc) {
+  // The rigidity, the squared wavenumbers and, at zero real frequency, the static ratio.
+  const cplx vs2 = vsc * vsc, vp2 = vpc * vpc;
+  LayerOm c;
+  c.mu = m.strc.ro(l) * vs2;
+  const cplx om2 = om * om;
+  c.ks2 = cdiv(om2, vs2);
+  c.kp2 = cdiv(om2, vp2);
+  if (om.real() == 0.0) {
+    const cplx r = cdiv(vs2, vp2);
+    c.x0 = cdiv(r + 1.0, 1.0 - r);
+  }
+  return c;
+}
+
 void setcvel(const Model& m, cplx om, Cvel& c) {
-  // Both velocities of every layer, then the frequency they belong to.
+  // Both velocities and the layer constants of every layer, then the frequency they belong to.
   for (int l = 1; l <= m.strc.NL; ++l) {
     c.vsc(l) = funcvsc(m, om, l);
     c.vpc(l) = funcvpc(m, om, l);
+    c.lo(l) = layer_om(m, om, l, c.vsc(l), c.vpc(l));
   }
   c.om = om;
 }

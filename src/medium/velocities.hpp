@@ -14,7 +14,10 @@ cplx funcvsc(const Model& m, cplx om, int l);
 // Complex P velocity of layer l at om, the same rules with vp, qp, fp.
 cplx funcvpc(const Model& m, cplx om, int l);
 
-// Fills c with the complex velocities of layers 1..NL at om.
+// The frequency's constants of layer l's matrices at om, from its complex velocities vsc, vpc.
+LayerOm layer_om(const Model& m, cplx om, int l, cplx vsc, cplx vpc);
+
+// Fills c with the complex velocities and layer constants of layers 1..NL at om.
 void setcvel(const Model& m, cplx om, Cvel& c);
 
 // Complex S velocity of layer l at om: from c when c was filled at om, computed otherwise.
@@ -24,6 +27,11 @@ inline cplx cvs(const Model& m, const Cvel& c, cplx om, int l) {
 // Complex P velocity of layer l at om, likewise.
 inline cplx cvp(const Model& m, const Cvel& c, cplx om, int l) {
   return c.om == om ? c.vpc(l) : funcvpc(m, om, l);
+}
+
+// Layer constants of layer l at om, likewise.
+inline LayerOm clo(const Model& m, const Cvel& c, cplx om, int l) {
+  return c.om == om ? c.lo(l) : layer_om(m, om, l, funcvsc(m, om, l), funcvpc(m, om, l));
 }
 
 // Vertical wavenumber sqrt(k2 - kv2): the principal root, with Re >= 0 and, on the negative

@@ -13,8 +13,9 @@ namespace rudav {
 
 // Phase velocities of the poles and branch points of every frequency.
 struct Pole {
-  Pole() : CS(kMaxFreqs, kMaxPoles + 1) {}
-  Mat1<double> CS;          // CS(io, 1..NW(io)): ascending phase velocities, m/s
+  // Sizes CS for the frequency numbers 1..nfreq, every entry zero.
+  void size(int nfreq) { CS = Mat1<double>(nfreq, kMaxPoles + 1); }
+  Mat1<double> CS;  // CS(io, 1..NW(io)): ascending phase velocities, m/s (empty until sized)
   Vec1<int, kMaxFreqs> NW;  // number of entries for each frequency
 };
 
@@ -67,11 +68,11 @@ struct PointKernels {
 // index. They do not depend on the horizontal position, so they serve every strike point,
 // sub-fault and observation point at the same pair of depths. The store is cut into slots of
 // NWN entries, one per source depth, the least recently used slot refilled first; an entry is
-// valid when its stamp equals the fill number of its slot.
+// valid when its stamp equals the fill number of its slot. The store is empty until sized.
 struct Kcache {
-  static constexpr int kEntries = 6 * kMaxWavenumbers;  // at least six depths at every grid size
-  static constexpr int kSlots = 64;                     // most depths kept at once
-  Kcache() : pk(kEntries), stamp(kEntries, 0) {}
+  static constexpr int kSlots = 64;  // most depths kept at once
+  Kcache() = default;
+  explicit Kcache(std::size_t entries) : pk(entries), stamp(entries, 0) {}
   std::vector<PointKernels> pk;      // pk[(slot - 1)*width + k - 1]: kernels of grid index k
   std::vector<std::uint64_t> stamp;  // fill number the entry was computed for; 0 = never
   Vec1<double, kSlots> zd;           // source depth of each slot, m (NaN: empty)

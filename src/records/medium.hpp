@@ -64,11 +64,20 @@ struct Otst {
   bool whole = false;  // integrate to the end of the grid, no early stop (reference runs)
 };
 
-// Complex velocities of every layer at one frequency, so that the kernels evaluated at every
-// grid point do not rebuild them (filled by setcvel).
+// What the layer matrices of one layer take from the frequency alone (layer_om).
+struct LayerOm {
+  cplx mu;   // shear modulus ro*vsc^2
+  cplx ks2;  // squared S wavenumber om^2/vsc^2
+  cplx kp2;  // squared P wavenumber om^2/vpc^2
+  cplx x0;   // (1 + r)/(1 - r), r = vsc^2/vpc^2, of the static form (Re(om) = 0)
+};
+
+// Complex velocities of every layer at one frequency and the layer constants made from them,
+// so that the kernels evaluated at every grid point do not rebuild them (filled by setcvel).
 struct Cvel {
   cplx om{std::nan(""), 0.0};       // the frequency of the table; NaN until it is filled
   Vec1<cplx, kMaxLayers> vsc, vpc;  // funcvsc(om, l) and funcvpc(om, l) of layer l
+  Vec1<LayerOm, kMaxLayers> lo;     // layer_om(om, l) of layer l
 };
 
 // Modified SH coefficients per interface 0..20, phase factor of the incident wave included.

@@ -3,9 +3,9 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
-#include "core/capacities.hpp"
 #include "core/numbers.hpp"
 
 namespace rudav {
@@ -55,14 +55,10 @@ class Tab3 {
 // static limit (dush0), for grid index k = 1..NWN and layer j = 1..NL. Amplitude convention:
 // downgoing amplitudes refer to the top of their layer, upgoing ones to its bottom; in the
 // receiver's layer, split at the receiver depth, the parts next to the source refer to it.
+// The tables are empty until sized for nwn grid indices and nl layers.
 struct Dush {
-  Dush()
-      : cd(kMaxWavenumbers, kMaxLayers),
-        cu(kMaxWavenumbers, kMaxLayers),
-        cusu(kMaxWavenumbers),
-        cdsu(kMaxWavenumbers),
-        cdsd(kMaxWavenumbers),
-        cusd(kMaxWavenumbers) {}
+  Dush() = default;
+  Dush(int nwn, int nl) : cd(nwn, nl), cu(nwn, nl), cusu(nwn), cdsu(nwn), cdsd(nwn), cusd(nwn) {}
   Mat1<cplx> cd;    // cd(k, j): downgoing amplitude in layer j, at the top of layer j
   Mat1<cplx> cu;    // cu(k, j): upgoing amplitude in layer j, at the bottom of layer j
   Tab1<cplx> cusu;  // upgoing amplitude above the unit source, at the receiver depth
@@ -74,19 +70,27 @@ struct Dush {
 // P-SV amplitudes (component m = 1 P, 2 SV) of the x-type (dupsvx) or z-type (dupsvz) unit
 // source at the receiver; same members and reference levels as Dush, with m after k.
 struct Dupsv {
-  Dupsv()
-      : cd(kMaxWavenumbers, 2, kMaxLayers),
-        cu(kMaxWavenumbers, 2, kMaxLayers),
-        cusu(kMaxWavenumbers, 2),
-        cdsu(kMaxWavenumbers, 2),
-        cdsd(kMaxWavenumbers, 2),
-        cusd(kMaxWavenumbers, 2) {}
+  Dupsv() = default;
+  Dupsv(int nwn, int nl)
+      : cd(nwn, 2, nl), cu(nwn, 2, nl), cusu(nwn, 2), cdsu(nwn, 2), cdsd(nwn, 2), cusd(nwn, 2) {}
   Tab3<cplx> cd;    // cd(k, m, j): downgoing pair in layer j, at the top of layer j
   Tab3<cplx> cu;    // cu(k, m, j): upgoing pair in layer j, at the bottom of layer j
   Mat1<cplx> cusu;  // cusu(k, m): upgoing pair above the unit source, at the receiver depth
   Mat1<cplx> cdsu;  // downgoing pair above the unit source, at the top of the receiver layer
   Mat1<cplx> cdsd;  // downgoing pair below the unit source, at the receiver depth
   Mat1<cplx> cusd;  // upgoing pair below the unit source, at the bottom of the receiver layer
+};
+
+// Which grid indices of the amplitude tables are filled for the current receiver, when the
+// tables are filled on first use: an index is filled when its stamp equals `fill`.
+struct TableFill {
+  TableFill() = default;
+  explicit TableFill(int nwn) : stamp(static_cast<std::size_t>(nwn), 0) {}
+  std::vector<std::uint64_t> stamp;  // stamp[k - 1]: fill number grid index k was filled for
+  std::uint64_t fill = 0;            // fill number of the current receiver; 0: tables filled whole
+  std::uint64_t tick = 0;            // last fill number handed out
+  cplx om, om0;                      // frequencies of the run-frequency and static-limit tables
+  bool run = false, limit = false;   // which of the two the integrand combination reads
 };
 
 }  // namespace rudav

@@ -1,6 +1,9 @@
 // Everything that changes inside the loops; allocated once before them, never inside.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+
 #include "records/dynamics.hpp"
 #include "records/medium.hpp"
 #include "records/statics.hpp"
@@ -28,11 +31,26 @@ struct Workspace {
   Tmp1 tmp1;
   Irange irange;
   Sinteg sinteg;
-  Kcache kcache;  // kernels per source depth and grid index, for the dynamic driver
+  Kcache kcache;    // kernels per source depth and grid index, for the dynamic driver
+  TableFill tfill;  // grid indices of the amplitude tables filled for the current receiver
   StaticCounters counters;
   int kflt = 0;        // number of the sub-fault being processed
   int mw = 0;          // intervals of the refined first range of the current frequency
   long long nevd = 0;  // dynamic integrand evaluations (Simpson stage and oscillatory tail)
+
+  // Sizes the amplitude tables for grids of at most nwn points in nl layers and the kernel
+  // store for `depths` source depths of such grids (no more than six full-capacity grids);
+  // every entry is zero afterwards.
+  void size_grid(int nwn, int nl, int depths) {
+    dush = dush0 = Dush(nwn, nl);
+    dupsvx = dupsvz = dupsvx0 = dupsvz0 = Dupsv(nwn, nl);
+    tfill = TableFill(nwn);
+    const std::size_t entries = static_cast<std::size_t>(nwn) *
+                                static_cast<std::size_t>(std::clamp(depths, 1, Kcache::kSlots));
+    const int most = kcache.most;
+    kcache = Kcache(std::min(entries, static_cast<std::size_t>(6) * kMaxWavenumbers));
+    kcache.most = most;
+  }
 };
 
 }  // namespace rudav

@@ -3,6 +3,7 @@
 // frequency and time window.
 #include "statics/hkqvws.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <exception>
@@ -14,6 +15,7 @@
 
 #include "core/capacities.hpp"
 #include "core/errors.hpp"
+#include "core/ordered_pool.hpp"
 #include "core/progress.hpp"
 #include "io/capacity_stop.hpp"
 #include "io/checked_file.hpp"
@@ -40,12 +42,32 @@ struct Elem {
   double za, zb, da, db, sa, sb;
 };
 
-// Per-call working tables, allocated once before the loops.
+// What the spreading of the fields takes besides the result tables: the moment tensors of the
+// current sub-fault, the static displacement of the current point, and the integrand dumps of
+// integrand-output mode.
 struct Work {
-  std::vector<double> rrm = std::vector<double>(kMaxSubFaults);
   Ens ens;
   std::array<cplx, 3> ust{};  // static displacement of the current point: no delays, no spectrum
   std::unique_ptr<std::ofstream> d1, d2;
+};
+
+// The field of one Gauss point and the factors of its spread: rupture delay, rigidity share
+// and Gauss weight.
+struct GaussTerm {
+  Uxyz u;
+  double td = 0;
+  cplx share;
+  double wt = 0;
+};
+
+// What the Gauss points of one sub-fault and observation point leave for their spread, in
+// the serial order: their text, their fields, the Gauss-point counts and evaluation counts.
+struct SubFault {
+  LogBuffer text;
+  std::exception_ptr fail;  // what ended the sub-fault early (after its text), if anything
+  std::vector<GaussTerm> terms;
+  int ntw = 0, ntl = 0, ntp = 0;
+  int nev1 = 0, nev2 = 0;
 };
 
 // Receiver and Gauss point coincide: the static field has no value there.
@@ -117,9 +139,10 @@ void spread(const Model& m, Log& log, const Keys& k, Work& w, const Elem& e, con
   }
 }
 
-// The Gauss points of one element: integrals, kernels and their spread over the spectra.
-void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, const Elem& e,
-            ResultTables& res) {
+// The Gauss points of one element: integrals and kernels, kept in out.terms for their spread
+// (in integrand-output mode only the first). dumps are the integrand dumps, or null.
+void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, const Elem& e,
+            std::ofstream* const dumps[2], SubFault& out) {
   const Flt& f = m.flt;
   const cplx om(0, m.freqf.omi);
   const double cs = std::cos(f.strike), ss = std::sin(f.strike), cd = std::cos(f.dip);
@@ -142,10 +165,11 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, con
         xf = k.xot;
         yf = k.yot;
       }
-      const double td = std::sqrt((xf - m.hypo.xhyp) * (xf - m.hypo.xhyp) +
-                                  (yf - m.hypo.yhyp) * (yf - m.hypo.yhyp) + zz * zz) /
-                            f.Vr +
-                        m.rantime.trand(e.kflt);
+      GaussTerm& t = out.terms.emplace_back();
+      t.td = std::sqrt((xf - m.hypo.xhyp) * (xf - m.hypo.xhyp) +
+                       (yf - m.hypo.yhyp) * (yf - m.hypo.yhyp) + zz * zz) /
+                 f.Vr +
+             m.rantime.trand(e.kflt);
       const double rx = xf - m.obs.xob(e.iob), ry = yf - m.obs.yob(e.iob);
       const double r = std::sqrt(rx * rx + ry * ry);
       // However close the receiver comes to the vertical through the point, the integrals and
@@ -156,24 +180,24 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, con
       Qvw qg, qs;
       ws.counters.nsp1 = m.wvnums.nint1;
       ws.counters.nsp2 = m.wvnums.nint2;
-      qvwrzs1(m, ws, log, om, qg, w.d1.get());
-      qvwrzs2(m, ws, log, om, qs, w.d2.get());
+      qvwrzs1(m, ws, log, om, qg, dumps[0]);
+      qvwrzs2(m, ws, log, om, qs, dumps[1]);
       qg.addmul(qs, 1.0);
-      Uxyz u;
-      asmuxyz(qg, rx, ry, u);
+      asmuxyz(qg, rx, ry, t.u);
       // The moment's rigidity: the real one of the source layer, as in the dynamic terms (the
       // replaced program took the complex one of the frequency (0, omi)).
       const cplx rig = m.legacy_spectra ? ws.fcqvw.cmu : cplx(rigidity(m, lsc), 0.0);
-      const cplx share = rig / static_cast<double>(e.nws * e.nls);
-      spread(m, log, k, w, e, u, td, share, gwt(id, e.ngausw, ig, e.ngausl), res);
+      t.share = rig / static_cast<double>(e.nws * e.nls);
+      t.wt = gwt(id, e.ngausw, ig, e.ngausl);
+      if (k.iout == 1) return;  // the first contribution ends the run
     }
   }
 }
 
 // The elements of sub-fault e.kflt (e.nws along dip, e.nls along strike): their edges, Gauss
-// counts and check-file lines, then their Gauss points; adds the counts to ntw, ntl, ntp.
-void elements(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Elem& e,
-              ResultTables& res, int& ntw, int& ntl, int& ntp) {
+// counts and check-file lines, then their Gauss points; adds the counts to out.
+void elements(const Model& m, Workspace& ws, Log& log, const Keys& k, Elem& e,
+              std::ofstream* const dumps[2], SubFault& out) {
   const Flt& f = m.flt;
   const int iob = e.iob, idip = e.idip, istr = e.istr;
   const double dws = f.dwid / e.nws, dls = f.slen / e.nls;
@@ -199,54 +223,124 @@ void elements(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, E
         e.ngausw = e.ngausl = m.iflt.ngauss;
       }
       elmlns(log, idip, istr, iws, ils, e.za, e.zb, ratiow, e.ngausw, ratiol, e.ngausl);
-      ntw += e.ngausw;
-      ntl += e.ngausl;
-      ntp += e.ngausw * e.ngausl;
-      elemgs(m, ws, log, k, w, e, res);
+      out.ntw += e.ngausw;
+      out.ntl += e.ngausl;
+      out.ntp += e.ngausw * e.ngausl;
+      elemgs(m, ws, log, k, e, dumps, out);
+      if (k.iout == 1) return;
     }
   }
 }
 
-// All sub-faults of one observation point.
-void obspnt(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, int iob,
-            ResultTables& res) {
-  if (k.iout == 1)
-    w.rrm[0] = 9999999.0;
-  else
-    rrmsrch(m, log, iob, k.nsgauss, k.nsgauss == 1, w.rrm.data());
-  // The receiver's layer, for every point: the points of one rank need not follow each other.
+// The sub-fault kflt = (idip-1)*NSTR + istr seen from observation point iob, with rrm the
+// closest distances of that point: its element counts and lines, its Gauss points into out.
+void subfault(const Model& m, Workspace& ws, const Keys& k, const std::vector<double>& rrm, int iob,
+              int idip, int istr, std::ofstream* const dumps[2], SubFault& out) {
+  Log& log = out.text.log();
   layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
-  int ntw = 0, ntl = 0, ntp = 0;
-  w.ust = {};
   ws.counters.nev1 = ws.counters.nev2 = 0;
-  for (int idip = 1; idip <= m.iflt.NDIP; ++idip) {
-    rowedgs(m, log, idip);
-    for (int istr = 1; istr <= m.iflt.NSTR; ++istr) {
-      Elem e{};
-      e.iob = iob;
-      e.idip = idip;
-      e.istr = istr;
-      e.kflt = (idip - 1) * m.iflt.NSTR + istr;
-      ws.kflt = e.kflt;
-      mos(m, e.kflt, w.ens, res.smos);
-      if (k.nsgauss == 0) {
-        nelems(m, log, w.rrm[static_cast<std::size_t>(e.kflt - 1)], iob, idip, istr, e.nws, e.nls);
-      } else {
-        e.nws = e.nls = 1;
-      }
-      log.con(io::Free("iOB,idip,istr") << iob << idip << istr);
-      elements(m, ws, log, k, w, e, res, ntw, ntl, ntp);
-    }
+  Elem e{};
+  e.iob = iob;
+  e.idip = idip;
+  e.istr = istr;
+  e.kflt = (idip - 1) * m.iflt.NSTR + istr;
+  ws.kflt = e.kflt;
+  if (k.nsgauss == 0) {
+    nelems(m, log, rrm[static_cast<std::size_t>(e.kflt - 1)], iob, idip, istr, e.nws, e.nls);
+  } else {
+    e.nws = e.nls = 1;
   }
-  gsttls(log, ntw, ntl, ntp);
-  log.con(io::Free("Numbers of Wavenumber Integration Points for Range 1 & 2 =")
-          << ws.counters.nev1 << ws.counters.nev2);
-  // The static displacement of the point; the replaced program showed the zero-frequency sample.
-  const std::array<cplx, 3> us =
-      m.legacy_spectra ? std::array<cplx, 3>{res.gxs(1, iob), res.gys(1, iob), res.gzs(1, iob)}
-                       : w.ust;
-  log.con(io::fmt("(' Static Displacements for X, Y & Z (m) =',3E12.4)",
-                  {us[0].real(), us[1].real(), us[2].real()}));
+  log.con(io::Free("iOB,idip,istr") << iob << idip << istr);
+  elements(m, ws, log, k, e, dumps, out);
+  out.nev1 = ws.counters.nev1;
+  out.nev2 = ws.counters.nev2;
+}
+
+// The observation points `points` in their order, their sub-faults on `threads` threads: each
+// sub-fault's Gauss points are computed into their own record, then their text is written and
+// their fields are spread over the spectra in the serial order, so the sums and the text are
+// the same on any number of threads. Each finished point pushes its text out and counts one
+// step of progress (when given).
+void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, ResultTables& res,
+             int threads, const std::vector<int>& points, Progress* progress) {
+  const int nf = m.iflt.NF;
+  const std::size_t np = points.size();
+  // The closest distances of every point and their text, first.
+  std::vector<std::vector<double>> rrm(np);
+  std::vector<LogBuffer> head(np);
+  auto closest = [&](std::size_t i, int) {
+    std::vector<double>& r = rrm[i];
+    r.assign(static_cast<std::size_t>(nf), 0.0);
+    if (k.iout == 1)
+      r[0] = 9999999.0;
+    else
+      rrmsrch(m, head[i].log(), points[i], k.nsgauss, k.nsgauss == 1, r.data());
+  };
+  const std::size_t nsub = np * static_cast<std::size_t>(nf);
+  const int nth = static_cast<int>(
+      std::clamp<std::size_t>(nsub, 1, static_cast<std::size_t>(std::max(threads, 1))));
+  ordered_pool(
+      np, nth, np, [](int) {}, closest, [](std::size_t) {});
+
+  std::ofstream* const dumps[2] = {w.d1.get(), w.d2.get()};
+  std::vector<std::unique_ptr<Workspace>> own(static_cast<std::size_t>(nth));
+  // In integrand-output mode the first contribution ends the run: nothing is computed ahead.
+  const std::size_t ahead = k.iout == 1 ? 1 : 4 * static_cast<std::size_t>(nth);
+  std::vector<std::unique_ptr<SubFault>> slot(ahead);
+  auto begin = [&](int t) { own[static_cast<std::size_t>(t)] = std::make_unique<Workspace>(); };
+  auto work = [&](std::size_t i, int t) {
+    const std::size_t ip = i / static_cast<std::size_t>(nf);
+    const int kflt = static_cast<int>(i % static_cast<std::size_t>(nf)) + 1;
+    auto out = std::make_unique<SubFault>();
+    try {
+      subfault(m, *own[static_cast<std::size_t>(t)], k, rrm[ip], points[ip],
+               (kflt - 1) / m.iflt.NSTR + 1, (kflt - 1) % m.iflt.NSTR + 1, dumps, *out);
+    } catch (...) {
+      out->fail = std::current_exception();
+    }
+    slot[i % ahead] = std::move(out);
+  };
+  int ntw = 0, ntl = 0, ntp = 0;
+  auto take = [&](std::size_t i) {
+    const std::size_t ip = i / static_cast<std::size_t>(nf);
+    const int iob = points[ip];
+    const int kflt = static_cast<int>(i % static_cast<std::size_t>(nf)) + 1;
+    const int idip = (kflt - 1) / m.iflt.NSTR + 1, istr = (kflt - 1) % m.iflt.NSTR + 1;
+    if (kflt == 1) {
+      head[ip].replay(log);
+      ntw = ntl = ntp = 0;
+      ws.counters.nev1 = ws.counters.nev2 = 0;
+      w.ust = {};
+    }
+    if (istr == 1) rowedgs(m, log, idip);
+    const std::unique_ptr<SubFault> out = std::move(slot[i % ahead]);
+    out->text.replay(log);
+    if (out->fail) std::rethrow_exception(out->fail);
+    ntw += out->ntw;
+    ntl += out->ntl;
+    ntp += out->ntp;
+    ws.counters.nev1 += out->nev1;
+    ws.counters.nev2 += out->nev2;
+    mos(m, kflt, w.ens, res.smos);
+    Elem e{};
+    e.iob = iob;
+    e.kflt = kflt;
+    for (const GaussTerm& g : out->terms) spread(m, log, k, w, e, g.u, g.td, g.share, g.wt, res);
+    if (kflt < nf) return;
+    gsttls(log, ntw, ntl, ntp);
+    log.con(io::Free("Numbers of Wavenumber Integration Points for Range 1 & 2 =")
+            << ws.counters.nev1 << ws.counters.nev2);
+    // The static displacement of the point; the replaced program showed the zero-frequency
+    // sample.
+    const std::array<cplx, 3> us =
+        m.legacy_spectra ? std::array<cplx, 3>{res.gxs(1, iob), res.gys(1, iob), res.gzs(1, iob)}
+                         : w.ust;
+    log.con(io::fmt("(' Static Displacements for X, Y & Z (m) =',3E12.4)",
+                    {us[0].real(), us[1].real(), us[2].real()}));
+    log.flush();
+    if (progress != nullptr) progress->step();
+  };
+  ordered_pool(nsub, nth, ahead, begin, work, take);
 }
 
 // ---- The observation points over the ranks of an MPI run (parallel/ranks.hpp) ----
@@ -284,11 +378,12 @@ void take_point(const Model& m, Log& log, ResultTables& res, int iob, const rank
   }
 }
 
-// The observation points dealt over the ranks, round robin. Rank 0 writes the text of every
-// point in order and holds every static spectrum; the first point that fails, in that order,
-// ends the loop after its text with its exception, and no later text is written.
+// The observation points dealt over the ranks, round robin, each point's sub-faults on the
+// rank's `threads` threads. Rank 0 writes the text of every point in order and holds every
+// static spectrum; the first point that fails, in that order, ends the loop after its text
+// with its exception, and no later text is written.
 void ranked_points(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w,
-                   ResultTables& res, Progress* progress) {
+                   ResultTables& res, int threads, Progress* progress) {
   ranks::Dealer dealer(static_cast<std::size_t>(m.obs.NOB),
                        [&](std::size_t g, const ranks::Item& it) {
                          take_point(m, log, res, static_cast<int>(g) + 1, it, progress);
@@ -299,7 +394,7 @@ void ranked_points(const Model& m, Workspace& ws, Log& log, const Keys& k, Work&
     LogBuffer text;
     std::exception_ptr fail;
     try {
-      obspnt(m, ws, text.log(), k, w, iob, res);
+      obspnts(m, ws, text.log(), k, w, res, threads, {iob}, nullptr);
     } catch (...) {
       fail = std::current_exception();
     }
@@ -313,12 +408,13 @@ void ranked_points(const Model& m, Workspace& ws, Log& log, const Keys& k, Work&
   }
 }
 
-// On rank 0: hands the other ranks the model and the answers of the dialogue.
-void share_points(const Model& m, const Keys& k) {
+// On rank 0: hands the other ranks the model, the answers of the dialogue and the threads.
+void share_points(const Model& m, const Keys& k, int threads) {
   ranks::Pack model;
   ranks::pack_model(m, model);
   ranks::Pack keys;
   keys.put(k);
+  keys.put(threads);
   // Everything is packed before the job is announced: the other ranks then receive it whole.
   ranks::announce(ranks::Job::static_terms);
   ranks::broadcast(model.bytes());
@@ -328,7 +424,7 @@ void share_points(const Model& m, const Keys& k) {
 }  // namespace
 
 void hkqvws_share(Workspace& ws) {
-  // The model and the answers from rank 0, then this rank's points.
+  // The model, the answers and the threads from rank 0, then this rank's points.
   auto m = std::make_unique<Model>();
   std::vector<std::byte> bytes;
   ranks::broadcast(bytes);
@@ -337,18 +433,21 @@ void hkqvws_share(Workspace& ws) {
   ranks::broadcast(bytes);
   ranks::Unpack u(bytes);
   Keys k;
+  int threads = 1;
   u.get(k);
+  u.get(threads);
   ws.otst.iout = k.iout;
   auto w = std::make_unique<Work>();
-  auto res = std::make_unique<ResultTables>();
+  ResultTables res(m->freqf.NOM + 1, m->obs.NOB, m->iflt.ntw);
   std::ostringstream none;  // this rank writes no text: rank 0 writes that of every point
   Log log(none, none);
-  ranked_points(*m, ws, log, k, *w, *res, nullptr);
+  ranked_points(*m, ws, log, k, *w, res, threads, nullptr);
 }
 
 void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, ResultTables& res,
-            Progress* progress) {
-  // Capacity checks, then the observation points one after the other.
+            int threads, Progress* progress) {
+  // Capacity checks, then the observation points in order, their sub-faults on the threads
+  // (and the points over the ranks of an MPI run).
   if (m.strc.NL > kMaxLayers)
     io::capstop(log, " FROM HKQVWs:NL>NC !!!!!!!!!!", " NL,NC=", m.strc.NL, kMaxLayers);
   if (m.obs.NOB > kMaxPoints)
@@ -362,15 +461,14 @@ void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, Res
     w->d2 = std::make_unique<std::ofstream>(io::open_checked("sint2_d", "integrand dump"));
   }
   if (ranks::count() > 1 && k.iout != 1) {
-    share_points(m, k);
-    ranked_points(m, ws, log, k, *w, res, progress);
+    share_points(m, k, threads);
+    ranked_points(m, ws, log, k, *w, res, threads, progress);
     return;
   }
-  for (int iob = 1; iob <= m.obs.NOB; ++iob) {
-    obspnt(m, ws, log, k, *w, iob, res);
-    log.flush();
-    if (progress != nullptr) progress->step();
-  }
+  std::vector<int> points(static_cast<std::size_t>(m.obs.NOB));
+  for (int iob = 1; iob <= m.obs.NOB; ++iob) points[static_cast<std::size_t>(iob - 1)] = iob;
+  // The integrand dumps are written in the serial order: one thread.
+  obspnts(m, ws, log, k, *w, res, k.iout == 1 ? 1 : threads, points, progress);
 }
 
 }  // namespace rudav

@@ -15,14 +15,15 @@ namespace rudav {
 // assembled from them, spread over all frequencies and windows with the moment tensor, the
 // source spectra (mos, into res.smos) and the rupture and window delays. The settings k are
 // the dialogue's answers. In integrand-output mode it dumps "sint1_d" and "sint2_d" for one
-// source point and stops the run (RunStop). Each finished observation point pushes its text
-// out and counts one step of progress (when given).
+// source point and stops the run (RunStop). The Gauss points run on `threads` threads
+// (integrand output on one); the sums and the text are those of one thread. Each finished
+// observation point pushes its text out and counts one step of progress (when given).
 void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, ResultTables& res,
-            Progress* progress = nullptr);
+            int threads = 1, Progress* progress = nullptr);
 
 // The share of the observation points of a rank other than 0 in an MPI run, while rank 0 runs
-// hkqvws: the model and the answers come from rank 0, the static spectra and the text of each
-// point go back to it; ws is this rank's Workspace.
+// hkqvws: the model, the answers and the thread count come from rank 0, the static spectra and
+// the text of each point go back to it; ws is this rank's Workspace.
 void hkqvws_share(Workspace& ws);
 
 }  // namespace rudav

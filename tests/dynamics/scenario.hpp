@@ -41,7 +41,7 @@ struct Pt {
 struct Job {
   std::unique_ptr<Model> m = std::make_unique<Model>();
   std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
-  std::unique_ptr<ResultTables> rt = std::make_unique<ResultTables>();
+  std::unique_ptr<ResultTables> rt;  // sized by build()
   std::ostringstream con, chk;
   Log log{con, chk};
 };
@@ -147,6 +147,7 @@ inline void build(Job& r, const Scene& s) {
     m.obs.yob(i) = s.points[static_cast<std::size_t>(i - 1)].y;
     m.obs.zob(i) = s.points[static_cast<std::size_t>(i - 1)].z;
   }
+  r.rt = std::make_unique<ResultTables>(m.freqf.NOM + 1, m.obs.NOB, f.ntw);
 }
 
 // The horizontal position of the single Gauss point of a one-point fault (ngauss 1, one

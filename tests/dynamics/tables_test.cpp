@@ -1,6 +1,7 @@
 // Kernels read from the amplitude tables equal the kernels built at the same real wavenumber.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -220,6 +221,54 @@ TEST(AmplitudeTables, LayerLimitGuards) {
     EXPECT_THROW(c.call(log), RunStop);
     EXPECT_EQ(chk.str(), c.msg);
     EXPECT_TRUE(con.str().empty());
+  }
+}
+
+TEST(AmplitudeTables, FilledOnFirstUseAsTheWholeBuild) {
+  // Entries filled per grid index on first use, in any order and more than once, are the bits
+  // of the whole build; indices not asked for and tables not chosen keep a marker.
+  const cplx mark(-7.0, 7.0), om(8.0, 0.3), om0(0.0, 0.3);
+  Bench whole, lazy;
+  for (Bench* b : {&whole, &lazy}) {
+    set_medium(*b->m, {kLayers[0], kLayers[1], kLayers[2], kLayers[3]});
+    b->m->freqf.omi = 0.3;
+    set_grid(*b->ws, 8.0);
+  }
+  std::ostringstream con, chk;
+  Log log(con, chk);
+  for (const double zrec : {0.0, 700.0, 2600.0}) {
+    for (const int comb : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(zrec) + " " + std::to_string(comb));
+      Workspace& w = *whole.ws;
+      Workspace& z = *lazy.ws;
+      layer_of(whole.m->strc, zrec, w.soly.lrc, w.soly.zrl);
+      z.soly = w.soly;
+      cudsh(*whole.m, w, log, om);
+      cudpsv(*whole.m, w, log, om);
+      cudsh0(*whole.m, w, log, om0);
+      cudpsv0(*whole.m, w, log, om0);
+      const int n = w.wvnum.NWN;
+      for (int k = 1; k <= n; ++k) z.dush.cdsd(k) = z.dush0.cdsd(k) = mark;
+      for (int k = 1; k <= n; ++k)
+        for (Dupsv* t : {&z.dupsvx, &z.dupsvz, &z.dupsvx0, &z.dupsvz0}) t->cdsd(k, 1) = mark;
+      cudlazy(*lazy.m, z, log, om, om0, comb != 2, comb != 1);
+      const std::vector<int> asked = {7, 2, 13, 7, 1, 2};
+      for (const int k : asked) cudentry(*lazy.m, z, k);
+      for (int k = 1; k <= n; ++k) {
+        const bool filled = std::find(asked.begin(), asked.end(), k) != asked.end();
+        const bool run = filled && comb != 2, limit = filled && comb != 1;
+        EXPECT_EQ(z.dush.cdsd(k), run ? w.dush.cdsd(k) : mark) << k;
+        EXPECT_EQ(z.dush0.cdsd(k), limit ? w.dush0.cdsd(k) : mark) << k;
+        EXPECT_EQ(z.dupsvz.cdsd(k, 1), run ? w.dupsvz.cdsd(k, 1) : mark) << k;
+        EXPECT_EQ(z.dupsvx0.cdsd(k, 1), limit ? w.dupsvx0.cdsd(k, 1) : mark) << k;
+        if (!run) continue;
+        for (int j = 1; j <= 4; ++j) {
+          EXPECT_EQ(z.dush.cd(k, j), w.dush.cd(k, j));
+          EXPECT_EQ(z.dupsvx.cu(k, 2, j), w.dupsvx.cu(k, 2, j));
+        }
+        EXPECT_EQ(z.dupsvz.cusd(k, 2), w.dupsvz.cusd(k, 2));
+      }
+    }
   }
 }
 

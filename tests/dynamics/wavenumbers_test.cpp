@@ -24,6 +24,7 @@ struct Grid {
 
   explicit Grid(const std::vector<double>& pole_wavenumbers, int n1 = 4, double wk1 = 4.0) {
     m->intg.N1 = n1;
+    m->pole.size(io);
     ws->wvnum.wk0 = 0.0;
     ws->wvnum.wk1 = wk1;
     // The pole list holds phase velocities in ascending order: wavenumbers descending.

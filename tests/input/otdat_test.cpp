@@ -19,7 +19,7 @@ namespace {
 
 struct Out {
   std::unique_ptr<Model> m = std::make_unique<Model>();
-  std::unique_ptr<ResultTables> r = std::make_unique<ResultTables>();
+  std::unique_ptr<ResultTables> r;
 };
 
 Out setup(int nob, int nom, int isgn) {
@@ -30,6 +30,7 @@ Out setup(int nob, int nom, int isgn) {
   o.m->freqf.NOM = nom;
   o.m->obs.NOB = nob;
   o.m->sign.isgn = isgn;
+  o.r = std::make_unique<ResultTables>(nom + 1, nob, 1);
   return o;
 }
 

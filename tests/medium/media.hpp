@@ -33,10 +33,16 @@ inline void set_medium(Model& m, const std::vector<Layer>& layers, int ifutt = 0
   m.freqf.fref = fref;
 }
 
-// The Model and Workspace are large records: one heap instance each per test.
+// The Model and Workspace are large records: one heap instance each per test, the
+// Workspace's grid tables sized for any grid of the capacity.
 struct Bench {
   std::unique_ptr<Model> m = std::make_unique<Model>();
-  std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
+  std::unique_ptr<Workspace> ws = sized();
+  static std::unique_ptr<Workspace> sized() {
+    auto w = std::make_unique<Workspace>();
+    w->size_grid(kMaxWavenumbers, kMaxLayers, 6);
+    return w;
+  }
 };
 
 }  // namespace rudav::testing

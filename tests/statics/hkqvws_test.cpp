@@ -27,7 +27,7 @@ constexpr double kDeg = 3.14159265358979323846 / 180;
 struct StaticRun {
   std::unique_ptr<Model> m = std::make_unique<Model>();
   std::unique_ptr<Workspace> ws = std::make_unique<Workspace>();
-  std::unique_ptr<ResultTables> res = std::make_unique<ResultTables>();
+  std::unique_ptr<ResultTables> res;  // sized by run()
   std::ostringstream con, chk;
   Log log{con, chk};
 
@@ -89,12 +89,13 @@ struct StaticRun {
       m->obs.zob(i) = p[static_cast<std::size_t>(i - 1)][2];
     }
   }
-  void run(const std::string& answers = "0\n0\n0\n") {
+  void run(const std::string& answers = "0\n0\n0\n", int threads = 1) {
     std::istringstream in(answers);
     io::RecordReader keys(in, "keyboard");
     Answers a;
     Dialogue ask(log, a, &keys);
-    hkqvws(*m, *ws, log, ask.statics(*m), *res);
+    res = std::make_unique<ResultTables>(m->freqf.NOM + 1, m->obs.NOB, m->iflt.ntw);
+    hkqvws(*m, *ws, log, ask.statics(*m), *res, threads);
   }
   std::array<double, 3> u(int iob) const {
     return {res->gxs(1, iob).real(), res->gys(1, iob).real(), res->gzs(1, iob).real()};
@@ -316,6 +317,52 @@ TEST(StaticDriver, ReceiverOnTheVerticalOfAGaussPoint) {
   s.points({{xf, yf, (za + zb) / 2}});
   EXPECT_THROW(s.run("0\n1\n"), RunStop);
   EXPECT_NE(s.con.str().find("coincides with a Gauss point"), std::string::npos);
+}
+
+TEST(StaticDriver, ThreadsChangeNoBit) {
+  // Extended sources with variable Gauss points (elements of several sizes) and point sources,
+  // three frequencies, four points: the texts and sums of one thread on two and five threads;
+  // a point on a Gauss point (the third) stops every run after the same text.
+  auto runs = [](const std::string& answers, int threads, bool stop) {
+    auto r = std::make_unique<StaticRun>(30, 50, 70, 3000, 3, 2, 1200, 900);
+    r->m->freqf.NOM = 2;
+    const Flt& f = r->m->flt;
+    double xf = 0, yf = 0;
+    gposs(f, std::cos(f.strike), std::sin(f.strike), std::cos(f.dip), 600.0, 450.0, xf, yf);
+    double za = 0, zb = 0;
+    edgzs(f, 0.0, 900.0, za, zb);
+    r->points({{500, 2000, 0},
+               {900, 100, 0},
+               {stop ? xf : 2500, stop ? yf : -800, stop ? (za + zb) / 2 : 300},
+               {-1500, 600, 0}});
+    if (stop) {
+      EXPECT_THROW(r->run(answers, threads), RunStop);
+    } else {
+      r->run(answers, threads);
+    }
+    return r;
+  };
+  for (const bool stop : {false, true})
+    for (const char* answers : {"0\n0\n0\n", "0\n1\n"}) {
+      const auto one = runs(answers, 1, stop);
+      const bool point = std::string(answers) == "0\n1\n";
+      if (stop)
+        EXPECT_NE(one->con.str().find(point ? "coincides with a Gauss point"
+                                            : "The observation point lies on the fault plane"),
+                  std::string::npos);
+      for (const int threads : {2, 5}) {
+        SCOPED_TRACE(std::string(answers) + std::to_string(threads) + (stop ? " stop" : ""));
+        const auto r = runs(answers, threads, stop);
+        EXPECT_TRUE(r->con.str() == one->con.str());
+        EXPECT_TRUE(r->chk.str() == one->chk.str());
+        for (int iob = 1; iob <= 4 && !stop; ++iob)
+          for (int io = 1; io <= 3; ++io) {
+            EXPECT_EQ(r->res->gxs(io, iob), one->res->gxs(io, iob));
+            EXPECT_EQ(r->res->gys(io, iob), one->res->gys(io, iob));
+            EXPECT_EQ(r->res->gzs(io, iob), one->res->gzs(io, iob));
+          }
+      }
+    }
 }
 
 TEST(StaticDriver, IntegrandOutputModeDumpsAndStops) {

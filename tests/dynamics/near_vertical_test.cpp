@@ -74,11 +74,10 @@ TEST(NearVertical, SpectraTendContinuouslyToTheirValueOnTheVertical) {
   // An oblique thrust; receivers 1 mm, 1 um, 1 nm and 1 pm off the Gauss point's vertical on
   // an oblique azimuth, and exactly on it. Straight above the source the field changes by
   // 1e-7 (static) to 5e-7 (total) of its peak per millimetre, so that every value must agree
-  // with the limit to 1e-6. Exactly on the vertical both integrations watch other integrals
-  // than beside it, since Qz(2) carries J1(0) = 0 there: the static one stops on Wz(2) instead,
-  // 3e-7 of the peak away from where it stops on Qz(2); the dynamic one never sees convergence
-  // and runs to the end of its grid, 2e-5 of the peak away from its stop at convergence beside
-  // the vertical. So the total spectra are compared with the one at 1 pm.
+  // with the one on the vertical to 1e-6, in the static terms and in the totals alike. (On the
+  // vertical Qz(2) carries J1(0) = 0: the static integration stops on Wz(2) there, 3e-7 of the
+  // peak from where it stops on Qz(2); the dynamic one needs a run of negligible panels in all
+  // fifteen integrals beside the vertical as on it.)
   const Scene s = point_source(20, 60, 70);
   Job probe;
   build(probe, s);
@@ -89,11 +88,11 @@ TEST(NearVertical, SpectraTendContinuouslyToTheirValueOnTheVertical) {
   for (double d : off) p.push_back({e[0] + d * std::cos(az), e[1] + d * std::sin(az)});
   Spectra st, tot;
   run(s, p, st, tot);
-  const std::size_t on = off.size() - 1, pm = off.size() - 2;
+  const std::size_t on = off.size() - 1;
   for (std::size_t i = 0; i < on; ++i) {
     SCOPED_TRACE(::testing::Message() << off[i] << " m off the vertical");
     EXPECT_LT(gap(st, i, on), 1e-6 * peak(st, on));
-    EXPECT_LT(gap(tot, i, pm), 1e-6 * peak(tot, pm));
+    EXPECT_LT(gap(tot, i, on), 1e-6 * peak(tot, on));
   }
 }
 

@@ -100,7 +100,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
       ->transform(choice({{"fixed", 0}, {"wavelength", 1}}))
       ->type_name("fixed|wavelength");
   app.add_option("--threads", threads,
-                 "threads of the frequency loop (default: RUDAV_THREADS, else all cores)")
+                 "threads of the static and dynamic terms (default: RUDAV_THREADS, else all cores)")
       ->check(CLI::Range(1, kMaxThreads))
       ->type_name("N");
   app.add_flag("--quiet", quiet, "no progress reports on standard error");

@@ -100,7 +100,7 @@ void tabulate_slip_function(Model& m, Log& log, io::RecordReader& keys) {
   }
 }
 
-// Threads of the dynamic terms' frequency loop: the explicit count, else the environment
+// Threads of the static and dynamic terms: the explicit count, else the environment
 // variable RUDAV_THREADS, a whole number from 1 to kMaxThreads (any other value is refused),
 // else the default count.
 int thread_count(const RunOptions& o) {

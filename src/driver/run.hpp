@@ -16,7 +16,7 @@ namespace rudav {
 struct RunOptions {
   Answers answers;              // answers given before the run; the dialogue asks for the rest
   bool ask = true;              // read missing answers from the keyboard; else use defaults
-  std::optional<int> threads;   // threads of the frequency loop; RUDAV_THREADS when not given
+  std::optional<int> threads;   // threads of both stages; RUDAV_THREADS when not given
   int default_threads = 1;      // the thread count when neither of the above is given
   bool progress = false;        // progress reports of the static and dynamic terms on `err`
   bool rewrite = false;         // progress as one rewritten line (standard error a terminal)

@@ -346,10 +346,11 @@ TEST(StaticDriver, ThreadsChangeNoBit) {
     for (const char* answers : {"0\n0\n0\n", "0\n1\n"}) {
       const auto one = runs(answers, 1, stop);
       const bool point = std::string(answers) == "0\n1\n";
-      if (stop)
+      if (stop) {
         EXPECT_NE(one->con.str().find(point ? "coincides with a Gauss point"
                                             : "The observation point lies on the fault plane"),
                   std::string::npos);
+      }
       for (const int threads : {2, 5}) {
         SCOPED_TRACE(std::string(answers) + std::to_string(threads) + (stop ? " stop" : ""));
         const auto r = runs(answers, threads, stop);

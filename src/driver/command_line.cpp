@@ -107,10 +107,12 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   std::vector<int> every;
   auto* acc = app.add_option("--check-accuracy", every,
                              "after the run, recompute every K-th frequency (default: about 16 "
-                             "over the band, the highest always) with N1, N2 doubled and cfac "
-                             "raised by half, and the static terms with doubled range ends and "
-                             "panel counts; report the largest change per point and component "
-                             "on stderr and in accuracy.csv (costs about a quarter of the run)")
+                             "over the band, the lowest and the highest always) with N1, N2 "
+                             "doubled and cfac raised by half, and the static terms with doubled "
+                             "range ends and panel counts; report the largest change per point "
+                             "and component on stderr and in accuracy.csv (the dynamic check "
+                             "costs about a quarter of the dynamic terms, the static one about "
+                             "twice the static terms)")
                   ->expected(0, 1)
                   ->check(CLI::PositiveNumber)
                   ->type_name("[K]");

@@ -293,10 +293,13 @@ void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, 
     }
   };
   std::vector<long long> nevd(static_cast<std::size_t>(nth), 0);
+  // The settings the extra workspaces copy, taken before the first thread resizes ws.
+  const Otst otst = ws.otst;
+  const int most = ws.kcache.most;
   auto extra = [&](std::size_t t) {
     auto w = std::make_unique<Workspace>();
-    w->otst = ws.otst;
-    w->kcache.most = ws.kcache.most;
+    w->otst = otst;
+    w->kcache.most = most;
     work(*w);
     nevd[t] = w->nevd;
   };

@@ -31,21 +31,15 @@ namespace rudav {
 // panels, so that neither a zero of the oscillation nor a dip of one amplitude can end it.
 inline constexpr double kTolSimpson = 1e-4, kTolFilon = 1e-5;
 inline constexpr int kMinRun = 4;
-using Measures = std::array<double, 15>;
 
-// Raises the running maxima of si by the measures m of one grid point (a measure that is not
-// a number leaves its maximum).
-inline void raise_maxima(Sinteg& si, const Measures& m) {
-  for (std::size_t i = 0; i < m.size(); ++i) si.smx[i] = std::max(si.smx[i], m[i]);
-}
-
-// Raises the maxima as raise_maxima does; true when every measure is at most tol2 times its maximum
-// (a measure that is not a number never is).
-inline bool within(Sinteg& si, const Measures& m, double tol2) {
-  raise_maxima(si, m);
-  bool small = true;
-  for (std::size_t i = 0; i < m.size(); ++i) small &= m[i] <= tol2 * si.smx[i];
-  return small;
+// Raises the running maximum mx by the measures mb and mc of the mid point and right end of a
+// panel, in that order (a measure that is not a number leaves it); true when each measure is at
+// most tol2 times the maximum it raised (a measure that is not a number never is).
+inline bool raise_within(double& mx, double mb, double mc, double tol2) {
+  mx = std::max(mx, mb);
+  const bool sb = mb <= tol2 * mx;
+  mx = std::max(mx, mc);
+  return sb & (mc <= tol2 * mx);
 }
 
 // Counts the panel from ka to kc into the run of negligible panels when small (a panel that is
@@ -59,12 +53,9 @@ inline bool run_done(Sinteg& si, bool small, double ka, double kc, double rhz) {
   return si.run >= kMinRun && rhz * (kc - si.kfrom) >= 2.0 * std::numbers::pi;
 }
 
-// The Simpson stage's measures of the integrand q.
-inline Measures simpson_measures(const Qvw& q) {
-  Measures m;
-  for (std::size_t f = 0; f < 5; ++f)
-    for (std::size_t j = 0; j < 3; ++j) m[3 * f + j] = std::norm((q.*kFam[f])[j]);
-  return m;
+// The Simpson stage's measure of integral j of family f at the integrand q.
+inline double simpson_measure(const Qvw& q, std::size_t f, std::size_t j) {
+  return std::norm((q.*kFam[f])[j]);
 }
 
 // Simpson's rule up to the end of the integral (the stop test above, unless early is false)
@@ -83,25 +74,30 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
   Qvw *a = &pts[0], *b = &pts[1], *c = &pts[2];
   int nev = 1;
   eval(1, g.wn(1), *a);  // the lower limit wk0
-  raise_maxima(si, simpson_measures(*a));
+  for (std::size_t f = 0; f < 5; ++f)
+    for (std::size_t j = 0; j < 3; ++j)
+      si.smx[3 * f + j] = std::max(si.smx[3 * f + j], simpson_measure(*a, f, j));
   // One panel of half-width h with mid point kb and right end kb+1, beyond the first range or
   // not; true when the integral is complete.
   auto panel = [&](double h, int kb, bool beyond) {
     eval(kb, g.wn(kb), *b);
     eval(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    for (auto fam : kFam)
-      for (int j = 0; j < 3; ++j)
+    // The panel's sums and its measures in one pass, entry by entry.
+    bool small = true;
+#pragma GCC unroll 5
+    for (std::size_t f = 0; f < 5; ++f) {
+      const auto fam = kFam[f];
+#pragma GCC unroll 3
+      for (std::size_t j = 0; j < 3; ++j) {
         (acc.*fam)[j] += h * (4.0 * (b->*fam)[j] + (a->*fam)[j] + (c->*fam)[j]) / 3.0;
-    std::swap(a, c);
-    if (!beyond || !early) {  // only the maxima count here
-      raise_maxima(si, simpson_measures(*b));
-      raise_maxima(si, simpson_measures(*a));
-      return false;
+        small &= raise_within(si.smx[3 * f + j], simpson_measure(*b, f, j),
+                              simpson_measure(*c, f, j), tol2);
+      }
     }
-    const bool sb = within(si, simpson_measures(*b), tol2);
-    const bool sc = within(si, simpson_measures(*a), tol2);
-    return run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
+    std::swap(a, c);
+    if (!beyond || !early) return false;  // only the maxima count here
+    return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   for (int i = 1; i <= mw; ++i) {
     panel(g.wn(2 * i + 1) - g.wn(2 * i), 2 * i, false);
@@ -142,15 +138,12 @@ inline FilonWeights filon_weights(double rhz, double h) {
   return w;
 }
 
-// The tail's measures of the point p: the sine part f sin(rhz k) and its end-point product
-// f cos(rhz k) give |f|^2, the cosine part and its product |g|^2.
-inline Measures filon_measures(const FilonPoint& p) {
-  Measures m;
-  for (std::size_t f = 0; f < 5; ++f)
-    for (std::size_t j = 0; j < 3; ++j)
-      m[3 * f + j] = std::norm((p.s.*kFam[f])[j]) + std::norm((p.sx.*kFam[f])[j]) +
-                     std::norm((p.c.*kFam[f])[j]) + std::norm((p.cx.*kFam[f])[j]);
-  return m;
+// The tail's measure of integral j of family f at the point p: the sine part f sin(rhz k) and
+// its end-point product f cos(rhz k) give |f|^2, the cosine part and its product |g|^2.
+inline double filon_measure(const FilonPoint& p, std::size_t f, std::size_t j) {
+  const auto fam = kFam[f];
+  return std::norm((p.s.*fam)[j]) + std::norm((p.sx.*fam)[j]) + std::norm((p.c.*fam)[j]) +
+         std::norm((p.cx.*fam)[j]);
 }
 
 // Filon's rule from the panel after the Simpson stage's last one (ir) up to the end of the
@@ -173,26 +166,27 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     evalf(kb, g.wn(kb), *b);
     evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    for (auto fam : kFam) {
+    // The panel's sums and its measures in one pass, entry by entry.
+    bool small = true;
+#pragma GCC unroll 5
+    for (std::size_t f = 0; f < 5; ++f) {
+      const auto fam = kFam[f];
       // The sine parts of the left end, mid point and right end, then the cosine parts.
       const Acc &as = a->s.*fam, &bs = b->s.*fam, &cs = c->s.*fam;
       const Acc &ac = a->c.*fam, &bc = b->c.*fam, &cc = c->c.*fam;
       const Acc &asx = a->sx.*fam, &csx = c->sx.*fam, &acx = a->cx.*fam, &ccx = c->cx.*fam;
-      for (int j = 0; j < 3; ++j) {
+#pragma GCC unroll 3
+      for (std::size_t j = 0; j < 3; ++j) {
         const cplx s1 = w.c1 * bs[j] + w.b1 * (as[j] + cs[j]) / 2.0 + w.a1 * (asx[j] - csx[j]);
         const cplx s2 = w.c1 * bc[j] + w.b1 * (ac[j] + cc[j]) / 2.0 + w.a1 * (ccx[j] - acx[j]);
         (acc.*fam)[j] += h * (s1 + s2);
+        small &=
+            raise_within(si.smx[3 * f + j], filon_measure(*b, f, j), filon_measure(*c, f, j), tol2);
       }
     }
     std::swap(a, c);
-    if (!beyond || !early) {  // only the maxima count here
-      raise_maxima(si, filon_measures(*b));
-      raise_maxima(si, filon_measures(*a));
-      return false;
-    }
-    const bool sb = within(si, filon_measures(*b), tol2);
-    const bool sc = within(si, filon_measures(*a), tol2);
-    return run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
+    if (!beyond || !early) return false;  // only the maxima count here
+    return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   bool carried = false;
   if (ir.irg <= 1) {

@@ -58,6 +58,26 @@ inline double simpson_measure(const Qvw& q, std::size_t f, std::size_t j) {
   return std::norm((q.*kFam[f])[j]);
 }
 
+// Adds Simpson's integral over the panel with left end a, mid point b and right end c, of
+// half-width h, to acc, and raises the running maxima smx by the measures of b and c; true when
+// those measures are negligible (raise_within) for every integral.
+inline bool simpson_panel(const Qvw& a, const Qvw& b, const Qvw& c, double h, Qvw& acc,
+                          std::array<double, 15>& smx) {
+  constexpr double tol2 = kTolSimpson * kTolSimpson;
+  bool small = true;
+#pragma GCC unroll 5
+  for (std::size_t f = 0; f < 5; ++f) {
+    const auto fam = kFam[f];
+#pragma GCC unroll 3
+    for (std::size_t j = 0; j < 3; ++j) {
+      (acc.*fam)[j] += h * (4.0 * (b.*fam)[j] + (a.*fam)[j] + (c.*fam)[j]) / 3.0;
+      small &=
+          raise_within(smx[3 * f + j], simpson_measure(b, f, j), simpson_measure(c, f, j), tol2);
+    }
+  }
+  return small;
+}
+
 // Simpson's rule up to the end of the integral (the stop test above, unless early is false)
 // or until k*rhz passes 8. eval(k, wn, q) fills the integrand q at grid index k of wavenumber
 // wn. Adds to acc, sets ir and si (the hand-over to the oscillatory tail) and returns the
@@ -65,7 +85,6 @@ inline double simpson_measure(const Qvw& q, std::size_t f, std::size_t j) {
 template <class Eval>
 int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& acc, Irange& ir,
                   Sinteg& si, bool early = true) {
-  constexpr double tol2 = kTolSimpson * kTolSimpson;
   si = Sinteg{};
   ir.irg = 0;
   ir.ipn = 0;
@@ -83,18 +102,7 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
     eval(kb, g.wn(kb), *b);
     eval(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    // The panel's sums and its measures in one pass, entry by entry.
-    bool small = true;
-#pragma GCC unroll 5
-    for (std::size_t f = 0; f < 5; ++f) {
-      const auto fam = kFam[f];
-#pragma GCC unroll 3
-      for (std::size_t j = 0; j < 3; ++j) {
-        (acc.*fam)[j] += h * (4.0 * (b->*fam)[j] + (a->*fam)[j] + (c->*fam)[j]) / 3.0;
-        small &= raise_within(si.smx[3 * f + j], simpson_measure(*b, f, j),
-                              simpson_measure(*c, f, j), tol2);
-      }
-    }
+    const bool small = simpson_panel(*a, *b, *c, h, acc, si.smx);
     std::swap(a, c);
     if (!beyond || !early) return false;  // only the maxima count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
@@ -146,6 +154,31 @@ inline double filon_measure(const FilonPoint& p, std::size_t f, std::size_t j) {
          std::norm((p.cx.*fam)[j]);
 }
 
+// Adds Filon's integral over the panel with left end a, mid point b and right end c, of
+// half-width h and weights w, to acc, and raises the running maxima smx by the measures of b and
+// c; true when those measures are negligible (raise_within) for every integral.
+inline bool filon_panel(const FilonPoint& a, const FilonPoint& b, const FilonPoint& c, double h,
+                        const FilonWeights w, Qvw& acc, std::array<double, 15>& smx) {
+  constexpr double tol2 = kTolFilon * kTolFilon;
+  bool small = true;
+#pragma GCC unroll 5
+  for (std::size_t f = 0; f < 5; ++f) {
+    const auto fam = kFam[f];
+    // The sine parts of the left end, mid point and right end, then the cosine parts.
+    const Acc &as = a.s.*fam, &bs = b.s.*fam, &cs = c.s.*fam;
+    const Acc &ac = a.c.*fam, &bc = b.c.*fam, &cc = c.c.*fam;
+    const Acc &asx = a.sx.*fam, &csx = c.sx.*fam, &acx = a.cx.*fam, &ccx = c.cx.*fam;
+#pragma GCC unroll 3
+    for (std::size_t j = 0; j < 3; ++j) {
+      const cplx s1 = w.c1 * bs[j] + w.b1 * (as[j] + cs[j]) / 2.0 + w.a1 * (asx[j] - csx[j]);
+      const cplx s2 = w.c1 * bc[j] + w.b1 * (ac[j] + cc[j]) / 2.0 + w.a1 * (ccx[j] - acx[j]);
+      (acc.*fam)[j] += h * (s1 + s2);
+      small &= raise_within(smx[3 * f + j], filon_measure(b, f, j), filon_measure(c, f, j), tol2);
+    }
+  }
+  return small;
+}
+
 // Filon's rule from the panel after the Simpson stage's last one (ir) up to the end of the
 // integral (the stop test above, continued from si, unless early is false) or of the grid.
 // evalf(k, wn, p) fills the sine and cosine parts p at grid index k. Adds to acc, sets
@@ -153,7 +186,6 @@ inline double filon_measure(const FilonPoint& p, std::size_t f, std::size_t j) {
 template <class EvalF>
 int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& acc, Irange& ir,
                 Sinteg& si, bool early = true) {
-  constexpr double tol2 = kTolFilon * kTolFilon;
   if (ir.irg == 3) return 0;
   // The left end, mid point and right end of the current panel; the right end becomes the
   // next left end by exchanging the pointers.
@@ -166,24 +198,7 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     evalf(kb, g.wn(kb), *b);
     evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    // The panel's sums and its measures in one pass, entry by entry.
-    bool small = true;
-#pragma GCC unroll 5
-    for (std::size_t f = 0; f < 5; ++f) {
-      const auto fam = kFam[f];
-      // The sine parts of the left end, mid point and right end, then the cosine parts.
-      const Acc &as = a->s.*fam, &bs = b->s.*fam, &cs = c->s.*fam;
-      const Acc &ac = a->c.*fam, &bc = b->c.*fam, &cc = c->c.*fam;
-      const Acc &asx = a->sx.*fam, &csx = c->sx.*fam, &acx = a->cx.*fam, &ccx = c->cx.*fam;
-#pragma GCC unroll 3
-      for (std::size_t j = 0; j < 3; ++j) {
-        const cplx s1 = w.c1 * bs[j] + w.b1 * (as[j] + cs[j]) / 2.0 + w.a1 * (asx[j] - csx[j]);
-        const cplx s2 = w.c1 * bc[j] + w.b1 * (ac[j] + cc[j]) / 2.0 + w.a1 * (ccx[j] - acx[j]);
-        (acc.*fam)[j] += h * (s1 + s2);
-        small &=
-            raise_within(si.smx[3 * f + j], filon_measure(*b, f, j), filon_measure(*c, f, j), tol2);
-      }
-    }
+    const bool small = filon_panel(*a, *b, *c, h, w, acc, si.smx);
     std::swap(a, c);
     if (!beyond || !early) return false;  // only the maxima count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);

@@ -109,7 +109,9 @@ void integf_of(const PointKernels& pk, double wn, double rhz, FilonPoint& p, std
   // amplitudes: the sine parts with cos(rk) in place of sin(rk) and the reverse.
   const double tn = std::tan(rk), ct = 1.0 / tn;
   if (std::isfinite(tn) && std::isfinite(ct) && tn != 0.0) {
+#pragma GCC unroll 5
     for (auto fam : kFam)
+#pragma GCC unroll 3
       for (int j = 0; j < 3; ++j) {
         (p.sx.*fam)[j] = (p.s.*fam)[j] * ct;
         (p.cx.*fam)[j] = (p.c.*fam)[j] * tn;

@@ -14,6 +14,9 @@
 #include <cstddef>
 #include <numbers>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dynamics/integration.hpp"
 #include "records/dynamics.hpp"
@@ -31,22 +34,48 @@ namespace rudav {
 // panels, so that neither a zero of the oscillation nor a dip of one amplitude can end it.
 inline constexpr double kTolSimpson = 1e-4, kTolFilon = 1e-5;
 inline constexpr int kMinRun = 4;
-using Measures = std::array<double, 15>;
 
-// Raises the running maxima of si by the measures m of one grid point (a measure that is not
-// a number leaves its maximum).
-inline void raise_maxima(Sinteg& si, const Measures& m) {
-  for (std::size_t i = 0; i < m.size(); ++i) si.smx[i] = std::max(si.smx[i], m[i]);
+// Entry i = 3*family + order of the fifteen integrands or integrals q.
+template <class Q>
+auto& at(Q& q, std::size_t i) {
+  return (q.*kFam[i / 3])[i % 3];
 }
 
-// Raises the maxima as raise_maxima does; true when every measure is at most tol2 times its maximum
-// (a measure that is not a number never is).
-inline bool within(Sinteg& si, const Measures& m, double tol2) {
-  raise_maxima(si, m);
-  bool small = true;
-  for (std::size_t i = 0; i < m.size(); ++i) small &= m[i] <= tol2 * si.smx[i];
-  return small;
+// Raises the running maximum mx by the measures mb and mc of the mid point and right end of a
+// panel, in that order (a measure that is not a number leaves it); true when each measure is at
+// most tol2 times the maximum it raised (a measure that is not a number never is).
+inline bool raise_within(double& mx, double mb, double mc, double tol2) {
+  mx = std::max(mx, mb);
+  const bool sb = mb <= tol2 * mx;
+  mx = std::max(mx, mc);
+  return sb & (mc <= tol2 * mx);
 }
+
+#if defined(__SSE2__)
+// The two parts of z in the two lanes.
+inline __m128d lanes(const cplx& z) {
+  return _mm_loadu_pd(reinterpret_cast<const double*>(&z));
+}
+
+// The squared moduli of x (lane 0) and y (lane 1), each re*re + im*im as std::norm forms it.
+inline __m128d norms(const cplx& x, const cplx& y) {
+  const __m128d vx = lanes(x), vy = lanes(y);
+  const __m128d re = _mm_unpacklo_pd(vx, vy), im = _mm_unpackhi_pd(vx, vy);
+  return _mm_add_pd(_mm_mul_pd(re, re), _mm_mul_pd(im, im));
+}
+
+// raise_within for two integrals at once: mx holds their two running maxima, mb and mc the
+// measures of the mid point and right end in the same lanes; the same comparisons lane by lane.
+inline bool raise_within(double* mx, __m128d mb, __m128d mc, double tol2) {
+  const __m128d t = _mm_set1_pd(tol2);
+  __m128d m = _mm_max_pd(mb, _mm_loadu_pd(mx));  // mb > m ? mb : m, so NaN leaves m
+  __m128d ok = _mm_cmple_pd(mb, _mm_mul_pd(t, m));
+  m = _mm_max_pd(mc, m);
+  ok = _mm_and_pd(ok, _mm_cmple_pd(mc, _mm_mul_pd(t, m)));
+  _mm_storeu_pd(mx, m);
+  return _mm_movemask_pd(ok) == 3;
+}
+#endif
 
 // Counts the panel from ka to kc into the run of negligible panels when small (a panel that is
 // not ends the run); true when the run completes the integral.
@@ -59,12 +88,43 @@ inline bool run_done(Sinteg& si, bool small, double ka, double kc, double rhz) {
   return si.run >= kMinRun && rhz * (kc - si.kfrom) >= 2.0 * std::numbers::pi;
 }
 
-// The Simpson stage's measures of the integrand q.
-inline Measures simpson_measures(const Qvw& q) {
-  Measures m;
-  for (std::size_t f = 0; f < 5; ++f)
-    for (std::size_t j = 0; j < 3; ++j) m[3 * f + j] = std::norm((q.*kFam[f])[j]);
-  return m;
+// The Simpson stage's measure of integral i (3*family + order) at the integrand q.
+inline double simpson_measure(const Qvw& q, std::size_t i) {
+  return std::norm(at(q, i));
+}
+
+// Adds Simpson's integral over the panel with left end a, mid point b and right end c, of
+// half-width h, to acc, and raises the running maxima smx by the measures of b and c; true when
+// those measures are negligible (raise_within) for every integral.
+inline bool simpson_panel(const Qvw& a, const Qvw& b, const Qvw& c, double h, Qvw& acc,
+                          std::array<double, 15>& smx) {
+  constexpr double tol2 = kTolSimpson * kTolSimpson;
+  bool small = true;
+  std::size_t i = 0;  // the next integral to measure
+#if defined(__SSE2__)
+  // The real and imaginary parts in the two lanes.
+  const __m128d four = _mm_set1_pd(4.0), three = _mm_set1_pd(3.0), hh = _mm_set1_pd(h);
+#pragma GCC unroll 15
+  for (std::size_t e = 0; e < 15; ++e) {
+    const __m128d sum =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(four, lanes(at(b, e))), lanes(at(a, e))), lanes(at(c, e)));
+    cplx& r = at(acc, e);
+    _mm_storeu_pd(reinterpret_cast<double*>(&r),
+                  _mm_add_pd(lanes(r), _mm_div_pd(_mm_mul_pd(hh, sum), three)));
+  }
+#pragma GCC unroll 7
+  for (; i + 1 < smx.size(); i += 2)
+    small &=
+        raise_within(&smx[i], norms(at(b, i), at(b, i + 1)), norms(at(c, i), at(c, i + 1)), tol2);
+#else
+#pragma GCC unroll 15
+  for (std::size_t e = 0; e < 15; ++e)
+    at(acc, e) += h * (4.0 * at(b, e) + at(a, e) + at(c, e)) / 3.0;
+#endif
+#pragma GCC unroll 15
+  for (; i < smx.size(); ++i)
+    small &= raise_within(smx[i], simpson_measure(b, i), simpson_measure(c, i), tol2);
+  return small;
 }
 
 // Simpson's rule up to the end of the integral (the stop test above, unless early is false)
@@ -74,7 +134,6 @@ inline Measures simpson_measures(const Qvw& q) {
 template <class Eval>
 int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& acc, Irange& ir,
                   Sinteg& si, bool early = true) {
-  constexpr double tol2 = kTolSimpson * kTolSimpson;
   si = Sinteg{};
   ir.irg = 0;
   ir.ipn = 0;
@@ -83,25 +142,18 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
   Qvw *a = &pts[0], *b = &pts[1], *c = &pts[2];
   int nev = 1;
   eval(1, g.wn(1), *a);  // the lower limit wk0
-  raise_maxima(si, simpson_measures(*a));
+  for (std::size_t i = 0; i < si.smx.size(); ++i)
+    si.smx[i] = std::max(si.smx[i], simpson_measure(*a, i));
   // One panel of half-width h with mid point kb and right end kb+1, beyond the first range or
   // not; true when the integral is complete.
   auto panel = [&](double h, int kb, bool beyond) {
     eval(kb, g.wn(kb), *b);
     eval(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    for (auto fam : kFam)
-      for (int j = 0; j < 3; ++j)
-        (acc.*fam)[j] += h * (4.0 * (b->*fam)[j] + (a->*fam)[j] + (c->*fam)[j]) / 3.0;
+    const bool small = simpson_panel(*a, *b, *c, h, acc, si.smx);
     std::swap(a, c);
-    if (!beyond || !early) {  // only the maxima count here
-      raise_maxima(si, simpson_measures(*b));
-      raise_maxima(si, simpson_measures(*a));
-      return false;
-    }
-    const bool sb = within(si, simpson_measures(*b), tol2);
-    const bool sc = within(si, simpson_measures(*a), tol2);
-    return run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
+    if (!beyond || !early) return false;  // only the maxima count here
+    return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   for (int i = 1; i <= mw; ++i) {
     panel(g.wn(2 * i + 1) - g.wn(2 * i), 2 * i, false);
@@ -142,15 +194,65 @@ inline FilonWeights filon_weights(double rhz, double h) {
   return w;
 }
 
-// The tail's measures of the point p: the sine part f sin(rhz k) and its end-point product
-// f cos(rhz k) give |f|^2, the cosine part and its product |g|^2.
-inline Measures filon_measures(const FilonPoint& p) {
-  Measures m;
-  for (std::size_t f = 0; f < 5; ++f)
-    for (std::size_t j = 0; j < 3; ++j)
-      m[3 * f + j] = std::norm((p.s.*kFam[f])[j]) + std::norm((p.sx.*kFam[f])[j]) +
-                     std::norm((p.c.*kFam[f])[j]) + std::norm((p.cx.*kFam[f])[j]);
-  return m;
+// The tail's measure of integral i (3*family + order) at the point p: the sine part f sin(rhz k)
+// and its end-point product f cos(rhz k) give |f|^2, the cosine part and its product |g|^2.
+inline double filon_measure(const FilonPoint& p, std::size_t i) {
+  return std::norm(at(p.s, i)) + std::norm(at(p.sx, i)) + std::norm(at(p.c, i)) +
+         std::norm(at(p.cx, i));
+}
+
+// Adds Filon's integral over the panel with left end a, mid point b and right end c, of
+// half-width h and weights w, to acc, and raises the running maxima smx by the measures of b and
+// c; true when those measures are negligible (raise_within) for every integral.
+inline bool filon_panel(const FilonPoint& a, const FilonPoint& b, const FilonPoint& c, double h,
+                        const FilonWeights w, Qvw& acc, std::array<double, 15>& smx) {
+  constexpr double tol2 = kTolFilon * kTolFilon;
+  bool small = true;
+  std::size_t i = 0;  // the next integral to measure
+#if defined(__SSE2__)
+  // The real and imaginary parts in the two lanes (x/2 and x*0.5 are the same number).
+  const __m128d c1 = _mm_set1_pd(w.c1), b1 = _mm_set1_pd(w.b1), a1 = _mm_set1_pd(w.a1);
+  const __m128d half = _mm_set1_pd(0.5), hh = _mm_set1_pd(h);
+#pragma GCC unroll 15
+  for (std::size_t e = 0; e < 15; ++e) {
+    const __m128d s1 = _mm_add_pd(
+        _mm_add_pd(
+            _mm_mul_pd(c1, lanes(at(b.s, e))),
+            _mm_mul_pd(_mm_mul_pd(b1, _mm_add_pd(lanes(at(a.s, e)), lanes(at(c.s, e)))), half)),
+        _mm_mul_pd(a1, _mm_sub_pd(lanes(at(a.sx, e)), lanes(at(c.sx, e)))));
+    const __m128d s2 = _mm_add_pd(
+        _mm_add_pd(
+            _mm_mul_pd(c1, lanes(at(b.c, e))),
+            _mm_mul_pd(_mm_mul_pd(b1, _mm_add_pd(lanes(at(a.c, e)), lanes(at(c.c, e)))), half)),
+        _mm_mul_pd(a1, _mm_sub_pd(lanes(at(c.cx, e)), lanes(at(a.cx, e)))));
+    cplx& r = at(acc, e);
+    _mm_storeu_pd(reinterpret_cast<double*>(&r),
+                  _mm_add_pd(lanes(r), _mm_mul_pd(hh, _mm_add_pd(s1, s2))));
+  }
+  // The measures of the integrals i and i+1 in the two lanes.
+  const auto measures = [&](const FilonPoint& p, std::size_t k) {
+    return _mm_add_pd(_mm_add_pd(_mm_add_pd(norms(at(p.s, k), at(p.s, k + 1)),
+                                            norms(at(p.sx, k), at(p.sx, k + 1))),
+                                 norms(at(p.c, k), at(p.c, k + 1))),
+                      norms(at(p.cx, k), at(p.cx, k + 1)));
+  };
+#pragma GCC unroll 7
+  for (; i + 1 < smx.size(); i += 2)
+    small &= raise_within(&smx[i], measures(b, i), measures(c, i), tol2);
+#else
+#pragma GCC unroll 15
+  for (std::size_t e = 0; e < 15; ++e) {
+    const cplx s1 = w.c1 * at(b.s, e) + w.b1 * (at(a.s, e) + at(c.s, e)) / 2.0 +
+                    w.a1 * (at(a.sx, e) - at(c.sx, e));
+    const cplx s2 = w.c1 * at(b.c, e) + w.b1 * (at(a.c, e) + at(c.c, e)) / 2.0 +
+                    w.a1 * (at(c.cx, e) - at(a.cx, e));
+    at(acc, e) += h * (s1 + s2);
+  }
+#endif
+#pragma GCC unroll 15
+  for (; i < smx.size(); ++i)
+    small &= raise_within(smx[i], filon_measure(b, i), filon_measure(c, i), tol2);
+  return small;
 }
 
 // Filon's rule from the panel after the Simpson stage's last one (ir) up to the end of the
@@ -160,7 +262,6 @@ inline Measures filon_measures(const FilonPoint& p) {
 template <class EvalF>
 int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& acc, Irange& ir,
                 Sinteg& si, bool early = true) {
-  constexpr double tol2 = kTolFilon * kTolFilon;
   if (ir.irg == 3) return 0;
   // The left end, mid point and right end of the current panel; the right end becomes the
   // next left end by exchanging the pointers.
@@ -173,26 +274,10 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     evalf(kb, g.wn(kb), *b);
     evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    for (auto fam : kFam) {
-      // The sine parts of the left end, mid point and right end, then the cosine parts.
-      const Acc &as = a->s.*fam, &bs = b->s.*fam, &cs = c->s.*fam;
-      const Acc &ac = a->c.*fam, &bc = b->c.*fam, &cc = c->c.*fam;
-      const Acc &asx = a->sx.*fam, &csx = c->sx.*fam, &acx = a->cx.*fam, &ccx = c->cx.*fam;
-      for (int j = 0; j < 3; ++j) {
-        const cplx s1 = w.c1 * bs[j] + w.b1 * (as[j] + cs[j]) / 2.0 + w.a1 * (asx[j] - csx[j]);
-        const cplx s2 = w.c1 * bc[j] + w.b1 * (ac[j] + cc[j]) / 2.0 + w.a1 * (ccx[j] - acx[j]);
-        (acc.*fam)[j] += h * (s1 + s2);
-      }
-    }
+    const bool small = filon_panel(*a, *b, *c, h, w, acc, si.smx);
     std::swap(a, c);
-    if (!beyond || !early) {  // only the maxima count here
-      raise_maxima(si, filon_measures(*b));
-      raise_maxima(si, filon_measures(*a));
-      return false;
-    }
-    const bool sb = within(si, filon_measures(*b), tol2);
-    const bool sc = within(si, filon_measures(*a), tol2);
-    return run_done(si, sb && sc, g.wn(kb - 1), g.wn(kb + 1), rhz);
+    if (!beyond || !early) return false;  // only the maxima count here
+    return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   bool carried = false;
   if (ir.irg <= 1) {

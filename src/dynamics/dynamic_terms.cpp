@@ -57,13 +57,15 @@ void con(Log& log, const char* text) {
   log.con(io::Free(text).str());
 }
 
-// The zero-frequency sample is the static spectra.
+// The zero-frequency sample of the totals.
 void zero_frequency(const Model& m, Log& log, ResultTables& rt) {
   log.con("");
   for (int iob = 1; iob <= m.obs.NOB; ++iob) {
-    rt.gx(1, iob) = rt.gxs(1, iob);
-    rt.gy(1, iob) = rt.gys(1, iob);
-    rt.gz(1, iob) = rt.gzs(1, iob);
+    // The damped transform at (0, omi) the static-term driver formed with the dynamic layer
+    // matrices (the replaced program copied the static sample).
+    rt.gx(1, iob) = m.legacy_spectra ? rt.gxs(1, iob) : rt.gt0(1, iob);
+    rt.gy(1, iob) = m.legacy_spectra ? rt.gys(1, iob) : rt.gt0(2, iob);
+    rt.gz(1, iob) = m.legacy_spectra ? rt.gzs(1, iob) : rt.gt0(3, iob);
     log.con((io::Free("static, dynamic & total (io,iob)") << 1 << iob).str());
     log.con((io::Free("GGX") << rt.gx(1, iob)).str());
   }
@@ -355,7 +357,7 @@ void take_frequency(const Model& m, Log& log, ResultTables& rt, int io, const ra
 
 // On rank 0: hands the other ranks the model and what the frequency loop needs besides it
 // (the answers, the integrand settings, the kernel store's size, the frequencies, their static
-// spectra and the thread count).
+// spectra, the first sample of the totals and the thread count).
 void share_frequencies(const Model& m, const Workspace& ws, const DynamicChoices& a,
                        const ResultTables& rt, const std::vector<int>& ios, int threads) {
   ranks::Pack model;
@@ -372,6 +374,8 @@ void share_frequencies(const Model& m, const Workspace& ws, const DynamicChoices
       p.put(rt.gys(io, iob));
       p.put(rt.gzs(io, iob));
     }
+  for (int iob = 1; iob <= m.obs.NOB; ++iob)
+    for (int c = 1; c <= 3; ++c) p.put(rt.gt0(c, iob));
   // Everything is packed before the job is announced: the other ranks then receive it whole.
   ranks::announce(ranks::Job::dynamic_terms);
   ranks::broadcast(model.bytes());
@@ -479,6 +483,8 @@ void hkqvwd_share(Workspace& ws) {
       u.get(rt->gys(io, iob));
       u.get(rt->gzs(io, iob));
     }
+  for (int iob = 1; iob <= m->obs.NOB; ++iob)
+    for (int c = 1; c <= 3; ++c) u.get(rt->gt0(c, iob));
   std::ostringstream none;  // this rank writes no text: rank 0 writes that of every frequency
   Log log(none, none);
   parallel_frequencies(*m, ws, log, a, *rt, ios, threads, nullptr);

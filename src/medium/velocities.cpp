@@ -10,7 +10,7 @@ namespace {
 cplx qvelocity(const Freqf& ff, cplx om, double v, double q0, double n) {
   const double pi = 4.0 * std::atan(1.0);
   const double pi2 = pi + pi;
-  if (om.real() == 0.0) return v * cplx(1.0, -1.0 / (2.0 * q0));
+  if (om.real() == 0.0 || om.real() == kZeroDynamic) return v * cplx(1.0, -1.0 / (2.0 * q0));
   const double f = om.real() / pi2;
   if (ff.ifutt == 0) {
     double q = q0 * std::pow(f, n);

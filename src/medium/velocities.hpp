@@ -7,8 +7,15 @@
 
 namespace rudav {
 
+// The real part of the frequency at which the medium's response at zero frequency, (0, omi),
+// is formed with its dynamic layer matrices instead of the static ones that a real part of
+// exactly 0 selects: the first sample of the total spectra is the damped transform of the
+// motion, which needs that response, not the elastostatic one. Too small to change anything
+// but the choice of the forms.
+inline constexpr double kZeroDynamic = 1e-300;
+
 // Complex S velocity of layer l at the complex angular frequency om (only Re(om) is used;
-// Re(om) = 0 exactly gives the static velocity vs*(1 - i/(2*qs))).
+// Re(om) = 0 or kZeroDynamic gives the zero-frequency velocity vs*(1 - i/(2*qs))).
 cplx funcvsc(const Model& m, cplx om, int l);
 
 // Complex P velocity of layer l at om, the same rules with vp, qp, fp.

@@ -8,7 +8,9 @@ namespace rudav {
 // Complex spectra indexed (frequency number 1..nfreq, observation point 1..npoints); the
 // static part gxs, gys, gzs and the totals gx, gy, gz written to the result file; smos is the
 // work table of source spectra (frequency number, time window) handed to the static-term
-// driver. The tables are sized to the run (at most the capacities) and start at zero.
+// driver; gt0 (component x, y, z; point) is the first sample of the totals, the damped
+// transform of the motion at (0, omi), which the static-term driver forms with the dynamic
+// layer matrices. The tables are sized to the run (at most the capacities) and start at zero.
 struct ResultTables {
   ResultTables() = default;
   ResultTables(int nfreq, int npoints, int nwindows)
@@ -18,10 +20,12 @@ struct ResultTables {
         gx(nfreq, npoints),
         gy(nfreq, npoints),
         gz(nfreq, npoints),
-        smos(nfreq, nwindows) {}
+        smos(nfreq, nwindows),
+        gt0(3, npoints) {}
   Mat1<cplx> gxs, gys, gzs;
   Mat1<cplx> gx, gy, gz;
   Mat1<cplx> smos;
+  Mat1<cplx> gt0;
 };
 
 }  // namespace rudav

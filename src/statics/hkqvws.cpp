@@ -51,10 +51,12 @@ struct Work {
   std::unique_ptr<std::ofstream> d1, d2;
 };
 
-// The field of one Gauss point and the factors of its spread: rupture delay, rigidity share
-// and Gauss weight.
+// The field of one Gauss point (static and, for the first sample of the totals, dynamic forms)
+// and the factors of its spread: rupture delay, rigidity share and Gauss weight.
 struct GaussTerm {
   Uxyz u;
+  Uxyz u0;  // the field at (0, omi) with the dynamic layer matrices (see kZeroDynamic)
+  bool with_u0 = false;
   double td = 0;
   cplx share;
   double wt = 0;
@@ -99,6 +101,29 @@ struct SubFault {
   throw RunStop{};
 }
 
+// Adds the field u0 of one Gauss point, formed with the dynamic layer matrices at (0, omi), to
+// the first sample of the totals of the element's observation point, with the factors of the
+// static spectra's first sample (spread).
+void spread0(const Model& m, const Work& w, const Elem& e, const Uxyz& u0, double td, cplx share,
+             double wt, ResultTables& res) {
+  const cplx iu(0, 1), om1(0.0, m.freqf.omi);
+  const cplx edt = std::exp(iu * om1 * td);
+  for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
+    const cplx smo = res.smos(1, itw) * share;
+    const cplx edt0 = std::exp(iu * om1 * (m.flt.dtw * (itw - 1)));
+    cplx g[3];
+    for (int a = 1; a <= 3; ++a)
+      for (int b = 1; b <= 3; ++b) {
+        const double en = w.ens(a, b, itw);
+        g[0] += en * u0.ux(b, a);
+        g[1] += en * u0.uy(b, a);
+        g[2] += en * u0.uz(b, a);
+      }
+    const cplx fac = smo * edt * edt0 * wt;
+    for (int c = 0; c < 3; ++c) res.gt0(c + 1, e.iob) += g[c] * fac;
+  }
+}
+
 // Adds the field u of one Gauss point to the static spectra of the element's observation point
 // at every frequency and time window: moment tensor times kernels, the window's moment spectrum
 // times the rigidity share, the rupture delay td and the window delay, the Gauss weight wt; and
@@ -137,6 +162,24 @@ void spread(const Model& m, Log& log, const Keys& k, Work& w, const Elem& e, con
       if (k.iout == 1) outstop(log, w, res, io, e.iob);
     }
   }
+}
+
+// The field of the current Gauss point at (0, omi) with the dynamic layer matrices, into t.u0:
+// the same integrations at the frequency (kZeroDynamic, omi), their counts and text left out
+// (the console reports those of the static forms).
+void dynamic_zero(const Model& m, Workspace& ws, double rx, double ry, GaussTerm& t) {
+  const cplx om0(kZeroDynamic, m.freqf.omi);
+  const auto counted = ws.counters;
+  LogBuffer quiet;
+  Qvw qg, qs;
+  ws.counters.nsp1 = m.wvnums.nint1;
+  ws.counters.nsp2 = m.wvnums.nint2;
+  qvwrzs1(m, ws, quiet.log(), om0, qg, nullptr);
+  qvwrzs2(m, ws, quiet.log(), om0, qs, nullptr);
+  qg.addmul(qs, 1.0);
+  asmuxyz(qg, rx, ry, t.u0);
+  t.with_u0 = true;
+  ws.counters = counted;
 }
 
 // The Gauss points of one element: integrals and kernels, kept in out.terms for their spread
@@ -184,6 +227,7 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, const Elem& 
       qvwrzs2(m, ws, log, om, qs, dumps[1]);
       qg.addmul(qs, 1.0);
       asmuxyz(qg, rx, ry, t.u);
+      if (k.iout != 1 && !m.legacy_spectra) dynamic_zero(m, ws, rx, ry, t);
       // The moment's rigidity: the real one of the source layer, as in the dynamic terms (the
       // replaced program took the complex one of the frequency (0, omi)).
       const cplx rig = m.legacy_spectra ? ws.fcqvw.cmu : cplx(rigidity(m, lsc), 0.0);
@@ -325,7 +369,10 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
     Elem e{};
     e.iob = iob;
     e.kflt = kflt;
-    for (const GaussTerm& g : out->terms) spread(m, log, k, w, e, g.u, g.td, g.share, g.wt, res);
+    for (const GaussTerm& g : out->terms) {
+      spread(m, log, k, w, e, g.u, g.td, g.share, g.wt, res);
+      if (g.with_u0) spread0(m, w, e, g.u0, g.td, g.share, g.wt, res);
+    }
     if (kflt < nf) return;
     gsttls(log, ntw, ntl, ntp);
     log.con(io::Free("Numbers of Wavenumber Integration Points for Range 1 & 2 =")
@@ -346,7 +393,7 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
 // ---- The observation points over the ranks of an MPI run (parallel/ranks.hpp) ----
 
 // Point iob's text and outcome as an item for rank 0; a rank other than 0 adds its static
-// spectra at every frequency.
+// spectra at every frequency and its first sample of the totals.
 ranks::Item point_item(const Model& m, const ResultTables& res, int iob, LogBuffer& text,
                        std::exception_ptr fail) {
   ranks::Item it = ranks::item_of(text, fail);
@@ -357,6 +404,7 @@ ranks::Item point_item(const Model& m, const ResultTables& res, int iob, LogBuff
     p.put(res.gys(io, iob));
     p.put(res.gzs(io, iob));
   }
+  for (int c = 1; c <= 3; ++c) p.put(res.gt0(c, iob));
   it.data = std::move(p.bytes());
   return it;
 }
@@ -376,6 +424,7 @@ void take_point(const Model& m, Log& log, ResultTables& res, int iob, const rank
     u.get(res.gys(io, iob));
     u.get(res.gzs(io, iob));
   }
+  for (int c = 1; c <= 3; ++c) u.get(res.gt0(c, iob));
 }
 
 // The observation points dealt over the ranks, round robin, each point's sub-faults on the

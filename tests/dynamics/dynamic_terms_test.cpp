@@ -42,25 +42,34 @@ void run(Job& r, const Scene& s, bool statics, int icomb, int igs = 0) {
   hkqvwd(*r.m, *r.ws, r.log, DynamicChoices{.icomb = icomb, .igs = igs}, *r.rt);
 }
 
-TEST(Hkqvwd, ZeroFrequencyCopiesTheStaticSpectraAndStaticTablesAreAdded) {
+TEST(Hkqvwd, ZeroFrequencyTakesTheDampedTransformAndStaticTablesAreAdded) {
+  // Sample 1 of the totals is the damped transform at (0, omi) that the static driver formed
+  // with the dynamic layer matrices (gt0); the replaced program copied the static sample. The
+  // other samples add the static tables.
   Scene s = half_space();
-  Job a, b;
-  build(a, s);
-  poles(a, a.m->intg.crmin);
-  build(b, s);
-  poles(b, b.m->intg.crmin);
-  // Arbitrary static tables: sample 1 is copied, the other samples are added.
-  for (int iob = 1; iob <= 3; ++iob)
-    for (int io = 1; io <= a.m->freqf.NOM + 1; ++io) {
-      a.rt->gxs(io, iob) = cplx(io, iob);
-      a.rt->gys(io, iob) = cplx(-iob, 2.0 * io);
-      a.rt->gzs(io, iob) = cplx(0.5 * io, 0.25);
+  Job a, b, legacy;
+  for (Job* r : {&a, &b, &legacy}) {
+    build(*r, s);
+    poles(*r, r->m->intg.crmin);
+  }
+  legacy.m->legacy_spectra = true;
+  // Arbitrary static tables.
+  for (Job* r : {&a, &legacy})
+    for (int iob = 1; iob <= 3; ++iob) {
+      for (int io = 1; io <= a.m->freqf.NOM + 1; ++io) {
+        r->rt->gxs(io, iob) = cplx(io, iob);
+        r->rt->gys(io, iob) = cplx(-iob, 2.0 * io);
+        r->rt->gzs(io, iob) = cplx(0.5 * io, 0.25);
+      }
+      for (int c = 1; c <= 3; ++c) r->rt->gt0(c, iob) = cplx(c, -iob);
     }
-  for (Job* r : {&a, &b}) hkqvwd(*r->m, *r->ws, r->log, DynamicChoices{}, *r->rt);
+  for (Job* r : {&a, &b, &legacy}) hkqvwd(*r->m, *r->ws, r->log, DynamicChoices{}, *r->rt);
   for (int iob = 1; iob <= 3; ++iob) {
-    EXPECT_EQ(a.rt->gx(1, iob), a.rt->gxs(1, iob));
-    EXPECT_EQ(a.rt->gy(1, iob), a.rt->gys(1, iob));
-    EXPECT_EQ(a.rt->gz(1, iob), a.rt->gzs(1, iob));
+    EXPECT_EQ(a.rt->gx(1, iob), cplx(1, -iob));
+    EXPECT_EQ(a.rt->gy(1, iob), cplx(2, -iob));
+    EXPECT_EQ(a.rt->gz(1, iob), cplx(3, -iob));
+    EXPECT_EQ(legacy.rt->gx(1, iob), legacy.rt->gxs(1, iob));
+    EXPECT_EQ(legacy.rt->gz(1, iob), legacy.rt->gzs(1, iob));
     EXPECT_EQ(b.rt->gx(1, iob), 0.0);
     for (int io = 2; io <= a.m->freqf.NOM + 1; ++io) {
       EXPECT_NE(b.rt->gx(io, iob), 0.0);

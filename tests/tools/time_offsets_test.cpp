@@ -1,8 +1,9 @@
 // Final offsets of rudav-time displacement histories against the analytic static displacement
 // of a rectangular dislocation (Okada 1992) in a homogeneous half-space, for slip velocities
 // of 2 s (triangle, smoothed ramp, regularized Yoffe) at omi = 0.1 rad/s, on a surface-breaking
-// strike-slip fault and a buried thrust. The static terms alone carry the final offset: their
-// spectra at zero and low frequency decide it, and they are the damped transforms of the slip.
+// strike-slip fault and a buried thrust, from the static terms alone and from complete runs
+// (static and dynamic terms): every sample, the first one included, is the damped transform
+// of the motion, so the undamped history ends at the static offset.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -54,7 +55,8 @@ constexpr Geometry kBuried{"buried_thrust",
 
 struct OffsetCase {
   const Geometry* g;
-  int type;  // 1 triangle of 2 s, 4 smoothed ramp of 2 s, 6 Yoffe with TauR + 2*TauS = 2 s
+  int type;   // 1 triangle of 2 s, 4 smoothed ramp of 2 s, 6 Yoffe with TauR + 2*TauS = 2 s
+  bool full;  // the static and the dynamic terms (a grid fine enough for 0.5 %), or static only
 };
 
 // The input data file of a case: Poisson half-space, 32 s of record up to 2 Hz, finer step
@@ -82,7 +84,8 @@ std::string input_file(const OffsetCase& c) {
   for (int j = 1; j <= 4; ++j) f << j << ", " << g.rake << "\n";
   f << "Static wavenumber integration\nUpper limit, points\n40., 64\n"
     << "Extent on the imaginary axis, points\n20., 32\n"
-    << "Dynamic wavenumber integration\nN1\n200\nN2\n400\ncfac\n10.\n"
+    << (c.full ? "Dynamic wavenumber integration\nN1\n2000\nN2\n600\ncfac\n30.\n"
+               : "Dynamic wavenumber integration\nN1\n200\nN2\n400\ncfac\n10.\n")
     << "Sign of the imaginary parts\nisgn\n0\nObservation points\nNumber\n3\n"
     << "Point, x, y, z\n";
   for (int p = 0; p < 3; ++p) f << p + 1 << ", " << g.pts[p][0] << ", " << g.pts[p][1] << ", 0.\n";
@@ -111,21 +114,24 @@ std::array<double, 3> okada_at(const Geometry& g, double x, double y) {
 class TimeOffsets : public ::testing::TestWithParam<OffsetCase> {};
 
 TEST_P(TimeOffsets, FinalDisplacementsAreTheAnalyticOffsets) {
-  // rudav with the static terms only (extended source, variable Gauss points), rudav-time with
-  // a 1 Hz low-pass and a 5 s shift; the last sample within 0.5 % of the largest offset (the
-  // replaced program's spectra put it 6 % to 16 % off).
+  // rudav with the static terms only, or with both (extended source, variable Gauss points),
+  // rudav-time with a 1 Hz low-pass and a 5 s shift; the last sample within 0.5 % of the
+  // largest offset (the replaced program's spectra put it 6 % to 16 % off, and a first sample
+  // of the totals from the elastostatic kernel 1.2 % for the buried thrust).
   const OffsetCase& c = GetParam();
   const fs::path rudav = fs::path(RUDAV_BINARY_DIR) / "rudav";
   if (!fs::exists(rudav)) GTEST_SKIP() << "the rudav program is not built";
   const fs::path dir = fs::path(RUDAV_BINARY_DIR) / "tools_time_tests" /
-                       (std::string("offsets_") + c.g->name + "_" + std::to_string(c.type));
+                       (std::string("offsets_") + c.g->name + "_" + std::to_string(c.type) +
+                        (c.full ? "_full" : ""));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path example = fs::path(RUDAV_FIXTURES) / ".." / "examples" / "halfspace";
   for (const char* f : {"mdl_dat", "mdr_dat", "phsl1_dat", "phsr1_dat"})
     fs::copy(example / f, dir / f);
   std::ofstream(dir / "in.csv") << input_file(c);
-  std::ofstream(dir / "answers.txt") << "in.csv\n0\n0\n0\n0\n1\n";
+  std::ofstream(dir / "answers.txt")
+      << (c.full ? "in.csv\n0\n0\n0\n0\n0\n0\n0\n0\n" : "in.csv\n0\n0\n0\n0\n1\n");
   const std::string cmd =
       "cd '" + dir.string() + "' && '" + rudav.string() + "' < answers.txt > console.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -155,14 +161,18 @@ TEST_P(TimeOffsets, FinalDisplacementsAreTheAnalyticOffsets) {
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, TimeOffsets,
-                         ::testing::Values(OffsetCase{&kSurface, 1}, OffsetCase{&kSurface, 4},
-                                           OffsetCase{&kSurface, 6}, OffsetCase{&kBuried, 1},
-                                           OffsetCase{&kBuried, 4}, OffsetCase{&kBuried, 6}),
-                         [](const auto& i) {
-                           return std::string(i.param.g->name) + "_type" +
-                                  std::to_string(i.param.type);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TimeOffsets,
+    ::testing::Values(OffsetCase{&kSurface, 1, false}, OffsetCase{&kSurface, 4, false},
+                      OffsetCase{&kSurface, 6, false}, OffsetCase{&kBuried, 1, false},
+                      OffsetCase{&kBuried, 4, false}, OffsetCase{&kBuried, 6, false},
+                      OffsetCase{&kSurface, 1, true}, OffsetCase{&kSurface, 4, true},
+                      OffsetCase{&kSurface, 6, true}, OffsetCase{&kBuried, 1, true},
+                      OffsetCase{&kBuried, 4, true}, OffsetCase{&kBuried, 6, true}),
+    [](const auto& i) {
+      return std::string(i.param.g->name) + "_type" + std::to_string(i.param.type) +
+             (i.param.full ? "_full" : "");
+    });
 
 }  // namespace
 }  // namespace rudav::timeh

@@ -28,8 +28,9 @@ struct Model {
   Pole pole;
   // Source spectra as the program this one replaces formed them (real-frequency spectra in the
   // static terms, the rigidity of (0, omi) there, S = 1 at Re(w) = 0, the Gaussian's taper from
-  // Re(w), tabulated functions as sampled; the zero-frequency sample on the static-displacement
-  // line): kept for comparisons, off by default. Set before the slip functions are tabulated.
+  // Re(w), tabulated functions as sampled; the static sample as the first sample of the totals;
+  // the zero-frequency sample on the static-displacement line): kept for comparisons, off by
+  // default. Set before the slip functions are tabulated.
   bool legacy_spectra = false;
 };
 

@@ -260,7 +260,8 @@ void size_for_run(const Model& m, const DynamicChoices& a, Workspace& ws) {
 using Deliver = std::function<std::size_t(std::size_t i, FreqSlot& s)>;
 
 // The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones,
-// each made and sized inside its thread), the highest frequencies (the largest grids) first.
+// each made and sized inside its thread), taken in list order so that each frequency's text can
+// be written as soon as those before it are done.
 // Each frequency's text is buffered and delivered in the order of ios; no frequency beyond the
 // wanted ones is started or delivered (a failed frequency is the last one wanted). Each
 // finished frequency counts one step of progress (when given). The evaluation counts of all
@@ -275,10 +276,7 @@ void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, 
   std::atomic<std::size_t> next{0}, limit{n};  // no frequency at or after limit is started
   auto work = [&](Workspace& w) {
     size_for_run(m, a, w);
-    // From the last frequency (the largest grid) down, so that the threads finish together.
-    for (std::size_t j = next++; j < n; j = next++) {
-      const std::size_t i = n - 1 - j;
-      if (i >= limit) continue;
+    for (std::size_t i = next++; i < limit; i = next++) {
       FreqSlot& s = slots[i];
       try {
         one_frequency(m, w, s.text.log(), a, nullptr, rt, ios[i]);

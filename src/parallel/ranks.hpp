@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -71,7 +72,7 @@ struct Item {
   std::exception_ptr fail;      // what ended it early, on its own rank
   int end = 0;                  // 0 complete, 1 limit stop, 2 input error, 3 no memory, 4 other
   std::string file, expected;   // the input error's file and what was expected (the message
-  int line = 0;                 //   of another error in `expected`), and its line
+  std::int64_t line = 0;        //   of another error in `expected`), and its line
   std::vector<std::byte> data;  // its results, as its computing code packed them
   bool failed() const { return end != 0; }
 };

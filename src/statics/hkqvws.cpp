@@ -66,6 +66,7 @@ struct GaussTerm {
 // the serial order: their text, their fields, the Gauss-point counts and evaluation counts.
 struct SubFault {
   LogBuffer text;
+  LogBuffer quiet;          // the text of the integrations with the dynamic forms: not written
   std::exception_ptr fail;  // what ended the sub-fault early (after its text), if anything
   std::vector<GaussTerm> terms;
   int ntw = 0, ntl = 0, ntp = 0;
@@ -165,17 +166,16 @@ void spread(const Model& m, Log& log, const Keys& k, Work& w, const Elem& e, con
 }
 
 // The field of the current Gauss point at (0, omi) with the dynamic layer matrices, into t.u0:
-// the same integrations at the frequency (kZeroDynamic, omi), their counts and text left out
-// (the console reports those of the static forms).
-void dynamic_zero(const Model& m, Workspace& ws, double rx, double ry, GaussTerm& t) {
+// the same integrations at the frequency (kZeroDynamic, omi), their counts left out and their
+// text into quiet (the console reports those of the static forms).
+void dynamic_zero(const Model& m, Workspace& ws, Log& quiet, double rx, double ry, GaussTerm& t) {
   const cplx om0(kZeroDynamic, m.freqf.omi);
   const auto counted = ws.counters;
-  LogBuffer quiet;
   Qvw qg, qs;
   ws.counters.nsp1 = m.wvnums.nint1;
   ws.counters.nsp2 = m.wvnums.nint2;
-  qvwrzs1(m, ws, quiet.log(), om0, qg, nullptr);
-  qvwrzs2(m, ws, quiet.log(), om0, qs, nullptr);
+  qvwrzs1(m, ws, quiet, om0, qg, nullptr);
+  qvwrzs2(m, ws, quiet, om0, qs, nullptr);
   qg.addmul(qs, 1.0);
   asmuxyz(qg, rx, ry, t.u0);
   t.with_u0 = true;
@@ -227,7 +227,7 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, const Elem& 
       qvwrzs2(m, ws, log, om, qs, dumps[1]);
       qg.addmul(qs, 1.0);
       asmuxyz(qg, rx, ry, t.u);
-      if (k.iout != 1 && !m.legacy_spectra) dynamic_zero(m, ws, rx, ry, t);
+      if (k.iout != 1 && !m.legacy_spectra) dynamic_zero(m, ws, out.quiet.log(), rx, ry, t);
       // The moment's rigidity: the real one of the source layer, as in the dynamic terms (the
       // replaced program took the complex one of the frequency (0, omi)).
       const cplx rig = m.legacy_spectra ? ws.fcqvw.cmu : cplx(rigidity(m, lsc), 0.0);

@@ -71,6 +71,17 @@ Xyz Dialogue::point(std::optional<Xyz>& field, const char* what) {
   return *field;
 }
 
+// The source point of an integrand dump: the prompts (the first line as each driver words it,
+// the first observation point, the request) and the point of the record or the typed one.
+Xyz Dialogue::integrand_point(const Model& m, std::optional<Xyz>& field, const char* first,
+                              const char* what) {
+  prompt(log_, {first});
+  log_.con(io::fmt("('   Source Location (x,y,z: m)=',3F12.4)",
+                   {m.obs.xob(1), m.obs.yob(1), m.obs.zob(1)}));
+  prompt(log_, {"  Enter the location of Observation Point (x,y,z: m)"});
+  return point(field, what);
+}
+
 // An unusable typed answer: an input error naming the keyboard's line.
 void Dialogue::refuse(const std::string& what) const {
   if (keys_ != nullptr) throw InputError(keys_->name(), keys_->line_number(), what);
@@ -121,11 +132,9 @@ StaticChoices Dialogue::statics(const Model& m) {
     k.ivgauss = answer(a_.ivgauss, "Gauss-point option (0 or 1)");
   }
   if (k.iout == 1) {
-    prompt(log_, {"  The first Observation Point is used as the Source location."});
-    log_.con(io::fmt("('   Source Location (x,y,z: m)=',3F12.4)",
-                     {m.obs.xob(1), m.obs.yob(1), m.obs.zob(1)}));
-    prompt(log_, {"  Enter the location of Observation Point (x,y,z: m)"});
-    const Xyz p = point(a_.sot, "integrand point x, y, z");
+    const Xyz p =
+        integrand_point(m, a_.sot, "  The first Observation Point is used as the Source location.",
+                        "integrand point x, y, z");
     k.xot = p.x;
     k.yot = p.y;
     k.zot = p.z;
@@ -156,11 +165,9 @@ DynamicChoices Dialogue::dynamics(const Model& m) {
                 "  Enter 1 for YES (Checking Purpose Only)"});
   a.iout = answer(a_.ioutd, "0 or 1 for the integrand output");
   if (a.iout == 1) {
-    prompt(log_, {"  The first observation point is used as the source location."});
-    log_.con(io::fmt("('   Source Location (x,y,z: m)=',3F12.4)",
-                     {m.obs.xob(1), m.obs.yob(1), m.obs.zob(1)}));
-    prompt(log_, {"  Enter the location of Observation Point (x,y,z: m)"});
-    const Xyz p = point(a_.dot, "the x, y, z of the integrand point");
+    const Xyz p =
+        integrand_point(m, a_.dot, "  The first observation point is used as the source location.",
+                        "the x, y, z of the integrand point");
     a.xot = p.x;
     a.yot = p.y;
     a.zot = p.z;

@@ -37,6 +37,8 @@ class Dialogue {
  private:
   int answer(std::optional<int>& field, const char* what);
   Xyz point(std::optional<Xyz>& field, const char* what);
+  Xyz integrand_point(const Model& m, std::optional<Xyz>& field, const char* first,
+                      const char* what);
   [[noreturn]] void refuse(const std::string& what) const;
 
   Log& log_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace rudav {
@@ -58,6 +59,13 @@ class Mat1 {
   int rows() const { return n1_; }
   int cols() const { return n2_; }
   void fill(const T& x) { std::fill(v_.begin(), v_.end(), x); }
+  // Gives the table n1 x n2 entries, keeping those whose indices both sizes hold (the rest zero).
+  void resize(int n1, int n2) {
+    Mat1 t(n1, n2);
+    for (int j = 1; j <= std::min(n2, n2_); ++j)
+      for (int i = 1; i <= std::min(n1, n1_); ++i) t(i, j) = (*this)(i, j);
+    *this = std::move(t);
+  }
 
  private:
   int n1_ = 0, n2_ = 0;

@@ -230,6 +230,7 @@ void rakrad(Model& m, double pi2) {
 // Reads the slip data in the layout of pattern 1 (lists) or 2 and 3 (maps per window).
 void rdslip(Model& m, Log& log, io::RecordReader& rd, double pi2) {
   Iflt& f = m.iflt;
+  m.flt.size_for(f.NF, f.ntw);
   rd.header();
   rd.read({f.ipat}, "slip data pattern");
   require(f.ipat >= 1 && f.ipat <= 3, rd,

@@ -64,11 +64,12 @@ struct Iflt {
 
 // The fault. Sub-fault j = (row-1)*NSTR + column, row 1 the deepest; window i = 1..ntw.
 struct Flt {
-  Flt()
-      : rak(kMaxSubFaults, kMaxWindows),
-        FD(kMaxSubFaults, kMaxWindows),
-        RT(2, kMaxWindows),
-        smom(kMaxSubFaults, kMaxWindows) {}
+  Flt() : RT(2, kMaxWindows) {}
+  // Sizes the tables of sub-faults and windows to nf x ntw (within the capacities, checked by
+  // the reader), keeping the entries both sizes hold.
+  void size_for(int nf, int ntw) {
+    for (Mat1<double>* t : {&rak, &FD, &smom}) t->resize(nf, ntw);
+  }
   double strike = 0;  // strike angle, rad, measured from x towards y
   double dip = 0;     // dip angle, rad
   Mat1<double> rak;   // rake of sub-fault j in window i, rad

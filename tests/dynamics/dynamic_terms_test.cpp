@@ -248,6 +248,7 @@ TEST(Hkqvwd, TimeWindowsAddWithTheirDelays) {
   poles(two, two.m->intg.crmin);
   Model& m = *two.m;
   m.iflt.ntw = 2;
+  m.flt.size_for(m.iflt.NF, 2);
   m.flt.dtw = 0.4;
   m.flt.RT(1, 2) = m.flt.RT(1, 1);
   m.flt.RT(2, 2) = m.flt.RT(2, 1);

@@ -158,6 +158,7 @@ TEST(FarField, TheTestsDoubleCoupleIsTheProgramsTensor) {
   for (const Vec& a : {Vec{30, 90, 90}, Vec{30, 45, 90}, Vec{200, 60, -30}, Vec{-75, 20, 150}}) {
     SCOPED_TRACE(::testing::Message() << a[0] << " " << a[1] << " " << a[2]);
     Flt f;
+    f.size_for(1, 1);
     f.strike = a[0] * kDeg;
     f.dip = a[1] * kDeg;
     f.rak(1, 1) = a[2] * kDeg;

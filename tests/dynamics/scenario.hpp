@@ -120,6 +120,7 @@ inline void build(Job& r, const Scene& s) {
   f.ISVFunc = s.isvf;
   f.ipat = 1;
   Flt& t = m.flt;
+  t.size_for(f.NF, f.ntw);
   t.strike = s.strike_deg * M_PI / 180;
   t.dip = s.dip_deg * M_PI / 180;
   t.slen = s.slen;

@@ -18,6 +18,7 @@ std::unique_ptr<Model> window_model(int type, double r1, double r2) {
   m->iflt.ISVFunc = type;
   m->iflt.ntw = 1;
   m->iflt.NF = 1;
+  m->flt.size_for(1, 1);
   m->flt.RT(1, 1) = r1;
   m->flt.RT(2, 1) = r2;
   m->flt.FD(1, 1) = 2.0;
@@ -31,6 +32,7 @@ std::unique_ptr<Model> window_model(int type, double r1, double r2) {
 
 TEST(Mtens, VerticalStrikeSlipAlongXHasOnlyTheHorizontalShear) {
   Flt flt;
+  flt.size_for(3, 2);
   flt.strike = 0;
   flt.dip = 90 * kDeg;
   flt.rak(1, 1) = 0;
@@ -49,6 +51,7 @@ TEST(Mtens, IsSymmetricTracelessWithUnitNormAndAgreesWithTheDoubleCouple) {
   const double cases[][3] = {{30, 45, 90}, {120, 60, -45}, {250, 15, 170}, {0, 90, 0}};
   for (const auto& c : cases) {
     Flt flt;
+    flt.size_for(3, 2);
     flt.strike = c[0] * kDeg;
     flt.dip = c[1] * kDeg;
     flt.rak(3, 2) = c[2] * kDeg;
@@ -68,6 +71,7 @@ TEST(Mtens, IsSymmetricTracelessWithUnitNormAndAgreesWithTheDoubleCouple) {
   // A 45-degree thrust striking along x: n = (0, s, -s), e = (0, -s, -s) with s = 1/sqrt(2),
   // so the tensor is diag(0, -1, 1).
   Flt flt;
+  flt.size_for(3, 2);
   flt.strike = 0;
   flt.dip = 45 * kDeg;
   flt.rak(1, 1) = 90 * kDeg;
@@ -196,6 +200,7 @@ TEST(Svfs, ZeroDurationWindowIsAnImpulse) {
 TEST(Mos, FillsEveryWindowAndFrequencyWithTheMomentSpectrumAndTheTabulatedTypesReadSvf) {
   auto m = window_model(5, 0.5, 0.5);
   m->iflt.ntw = 2;
+  m->flt.size_for(1, 2);
   m->flt.RT(1, 2) = 0.2;
   m->flt.RT(2, 2) = 0.2;
   m->flt.FD(1, 2) = 0.5;

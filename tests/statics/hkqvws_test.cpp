@@ -53,6 +53,7 @@ struct StaticRun {
     i.ntw = 1;
     i.ngauss = 1;
     i.ISVFunc = 0;
+    f.size_for(i.NF, 1);
     for (int j = 1; j <= i.NF; ++j) {
       f.FD(j, 1) = 1.0;
       f.rak(j, 1) = rake * kDeg;

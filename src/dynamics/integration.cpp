@@ -105,9 +105,10 @@ void integf_of(const PointKernels& pk, double wn, double rhz, FilonPoint& p, std
   const double rk = wn * rhz;
   const double a = 1.0 / std::sqrt(pi * rk), sn = std::sin(rk), cs = std::cos(rk);
   tail_parts(pk, wn, rhz, sn * a, cs * a, p.s, p.c);
-  // s/tan and c*tan; where tan(rk) is zero or not finite, the same products formed from the
-  // amplitudes: the sine parts with cos(rk) in place of sin(rk) and the reverse.
-  const double tn = std::tan(rk), ct = 1.0 / tn;
+  // s/tan and c*tan, tan(rk) from the sine and cosine above; where it is zero or not finite,
+  // the same products formed from the amplitudes: the sine parts with cos(rk) in place of
+  // sin(rk) and the reverse.
+  const double tn = sn / cs, ct = 1.0 / tn;
   if (std::isfinite(tn) && std::isfinite(ct) && tn != 0.0) {
 #pragma GCC unroll 5
     for (auto fam : kFam)

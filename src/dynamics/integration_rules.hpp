@@ -186,7 +186,7 @@ struct FilonWeights {
 // The weights a1, b1, c1 of Filon's rule at theta = rhz*h.
 inline FilonWeights filon_weights(double rhz, double h) {
   const double th = rhz * h, t = 1.0 / th;
-  const double s = std::sin(th), c = std::cos(th), s2 = std::sin(2.0 * th);
+  const double s = std::sin(th), c = std::cos(th), s2 = 2.0 * s * c;
   FilonWeights w;
   w.a1 = t + 0.5 * s2 * t * t - 2.0 * s * s * t * t * t;
   w.b1 = 2.0 * ((1.0 + c * c) * t * t - s2 * t * t * t);

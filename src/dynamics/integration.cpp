@@ -42,11 +42,11 @@ BesselSet bessel_set(double j0, double j1, double wn, double rhz) {
 // The fifteen integrands of the kernels pk with the Bessel terms b.
 void integrands(const PointKernels& pk, const BesselSet& b, Qvw& q) {
   for (int m = 0; m < 2; ++m) {
-    q.qx[m] = pk.urx(1, 1) * b.bjd[m] + pk.vlx[0] * b.bjk[m];
-    q.vx[m] = pk.urx(1, 1) * b.bjk[m] + pk.vlx[0] * b.bjd[m];
-    q.wx[m] = pk.urx(2, 1) * b.bj1[m];
-    q.qz[m] = pk.urz(1, 1) * b.bj1[m];
-    q.wz[m] = pk.urz(2, 1) * b.bj0[m];
+    q.qx[m] = pk.urx[0] * b.bjd[m] + pk.vlx * b.bjk[m];
+    q.vx[m] = pk.urx[0] * b.bjk[m] + pk.vlx * b.bjd[m];
+    q.wx[m] = pk.urx[1] * b.bj1[m];
+    q.qz[m] = pk.urz[0] * b.bj1[m];
+    q.wz[m] = pk.urz[1] * b.bj0[m];
   }
   q.qx[2] = pk.urxz[0] * b.bjd[0] + pk.vlxz * b.bjk[0];
   q.vx[2] = pk.urxz[0] * b.bjk[0] + pk.vlxz * b.bjd[0];
@@ -131,39 +131,44 @@ void integf_of(const PointKernels& pk, double wn, double rhz, FilonPoint& p, std
 
 void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
                    PointKernels& pk) {
-  // Kernels of the chosen combination at grid index k and their depth derivatives.
+  // Kernels of the chosen combination at grid index k and their depth derivatives; the store
+  // keeps only the displacements and derivatives that the integrands read.
   const cplx om0(0.0, model.freqf.omi);
-  pk = PointKernels{};
+  std::array<cplx, 2> vlx{};
+  Mat2 urx, urz;
   switch (ws.otst.icomb) {
     case 0: {
       std::array<cplx, 2> vlx0;
       Mat2 urx0, urz0;
-      rtsh(model, ws, log, om, k, wn, pk.vlx);
-      rtpsv(model, ws, log, om, k, wn, pk.urx, pk.urz);
+      rtsh(model, ws, log, om, k, wn, vlx);
+      rtpsv(model, ws, log, om, k, wn, urx, urz);
       rtsh0(model, ws, log, om0, k, wn, vlx0);
       rtpsv0(model, ws, log, om0, k, wn, urx0, urz0);
-      for (int i = 0; i < 2; ++i) pk.vlx[static_cast<std::size_t>(i)] -= vlx0[i];
+      for (int i = 0; i < 2; ++i) vlx[static_cast<std::size_t>(i)] -= vlx0[i];
       for (int i = 0; i < 4; ++i) {
-        pk.urx.v[i] -= urx0.v[i];
-        pk.urz.v[i] -= urz0.v[i];
+        urx.v[i] -= urx0.v[i];
+        urz.v[i] -= urz0.v[i];
       }
       break;
     }
     case 1:
-      rtsh(model, ws, log, om, k, wn, pk.vlx);
-      rtpsv(model, ws, log, om, k, wn, pk.urx, pk.urz);
+      rtsh(model, ws, log, om, k, wn, vlx);
+      rtpsv(model, ws, log, om, k, wn, urx, urz);
       break;
     case 2:
-      rtsh0(model, ws, log, om0, k, wn, pk.vlx);
-      rtpsv0(model, ws, log, om0, k, wn, pk.urx, pk.urz);
+      rtsh0(model, ws, log, om0, k, wn, vlx);
+      rtpsv0(model, ws, log, om0, k, wn, urx, urz);
       break;
     default:  // no other combination exists; the dialogue refuses it, the kernels stay zero
       break;
   }
   const cplx cmu = ws.fcqvw.cmu, clam = ws.fcqvw.clam;
-  pk.vlxz = cdiv(pk.vlx[1], cmu);
-  pk.urxz = dz_psv(pk.urx, wn, cmu, clam);
-  pk.urzz = dz_psv(pk.urz, wn, cmu, clam);
+  pk.vlx = vlx[0];
+  pk.urx = {urx(1, 1), urx(2, 1)};
+  pk.urz = {urz(1, 1), urz(2, 1)};
+  pk.vlxz = cdiv(vlx[1], cmu);
+  pk.urxz = dz_psv(urx, wn, cmu, clam);
+  pk.urzz = dz_psv(urz, wn, cmu, clam);
 }
 
 void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, double crk, Qvw& s,

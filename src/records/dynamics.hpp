@@ -57,8 +57,9 @@ struct Sinteg {
 // static limit, 1: run frequency, 2: static limit), with the depth derivatives of the
 // displacements.
 struct PointKernels {
-  std::array<cplx, 2> vlx{};   // SH displacement and traction
-  Mat2 urx, urz;               // P-SV displacements (column 1), tractions (column 2)
+  cplx vlx;                    // SH displacement
+  std::array<cplx, 2> urx{};   // P-SV displacements (horizontal, vertical) of the x-source
+  std::array<cplx, 2> urz{};   // the same for the z-source
   cplx vlxz;                   // depth derivative of the SH displacement
   std::array<cplx, 2> urxz{};  // depth derivatives of the x-source displacements
   std::array<cplx, 2> urzz{};  // the same for the z-source

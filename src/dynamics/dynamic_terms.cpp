@@ -98,10 +98,17 @@ void gauss_point(const Model& m, Workspace& ws, Log& log, const DynamicChoices& 
   const double rx = xf - m.obs.xob(p.iob), ry = yf - m.obs.yob(p.iob);
   ws.fcqvw.rhz = std::sqrt(rx * rx + ry * ry);
   const cplx edt = std::exp(iu * p.om * td);
-  Qvw gs, gf;  // the Simpson part and the oscillatory-tail part of the fifteen integrals
-  qvwrzs0(m, ws, log, p.om, gs, dint);
-  qvwrzf0(m, ws, log, p.om, gf, dint);
-  gs.addmul(gf, 1.0);
+  // The fifteen integrals: the Simpson part plus the oscillatory-tail part, or those of an
+  // earlier point at the same distance with the same kernels (not when the integrands are
+  // dumped, which wants every evaluation).
+  Qvw gs;
+  if (dint != nullptr || !kcrecall(ws, ws.fcqvw.rhz, gs)) {
+    Qvw gf;
+    qvwrzs0(m, ws, log, p.om, gs, dint);
+    qvwrzf0(m, ws, log, p.om, gf, dint);
+    gs.addmul(gf, 1.0);
+    if (dint == nullptr) kckeep(ws, ws.fcqvw.rhz, gs);
+  }
   Uxyz u;
   asmuxyz(gs, rx, ry, u);
   for (int itw = 1; itw <= m.iflt.ntw; ++itw) {

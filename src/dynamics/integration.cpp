@@ -2,7 +2,9 @@
 #include "dynamics/integration.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/errors.hpp"
@@ -235,6 +237,52 @@ void kcselect(Workspace& ws, double zd) {
 void kcrelease(Workspace& ws) {
   // Later kernels are computed directly.
   ws.kcache.cur = 0;
+}
+
+namespace {
+
+// The first of the two places of the set that holds the integrals of slot `slot` at distance
+// rhz.
+std::size_t kept_set(int slot, double rhz) {
+  std::uint64_t h =
+      static_cast<std::uint64_t>(slot) * 0x9E3779B97F4A7C15ULL ^ std::bit_cast<std::uint64_t>(rhz);
+  h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;  // the mixing steps of splitmix64
+  h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
+  h ^= h >> 31;
+  return 2 * (static_cast<std::size_t>(h) & (Kcache::kKept / 2 - 1));
+}
+
+}  // namespace
+
+bool kcrecall(const Workspace& ws, double rhz, Qvw& g) {
+  // An entry of the current slot's fill number at exactly this distance, in either place.
+  const Kcache& c = ws.kcache;
+  if (c.cur == 0 || c.kept.empty()) return false;
+  const std::uint64_t fill = c.fill(c.cur);
+  const std::size_t at = kept_set(c.cur, rhz);
+  for (std::size_t p = at; p < at + 2; ++p)
+    if (c.kept_fill[p] == fill && c.kept_rhz[p] == rhz) {
+      g = c.kept[p];
+      return true;
+    }
+  return false;
+}
+
+void kckeep(Workspace& ws, double rhz, const Qvw& g) {
+  // Into the first place of the set, the entry there (when it is of this fill) moving to the
+  // second: each set keeps the two latest entries of the slot.
+  Kcache& c = ws.kcache;
+  if (c.cur == 0 || c.kept.empty()) return;
+  const std::uint64_t fill = c.fill(c.cur);
+  const std::size_t at = kept_set(c.cur, rhz);
+  if (c.kept_fill[at] == fill) {
+    c.kept_fill[at + 1] = fill;
+    c.kept_rhz[at + 1] = c.kept_rhz[at];
+    c.kept[at + 1] = c.kept[at];
+  }
+  c.kept_fill[at] = fill;
+  c.kept_rhz[at] = rhz;
+  c.kept[at] = g;
 }
 
 namespace {

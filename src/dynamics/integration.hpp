@@ -75,6 +75,14 @@ void kcselect(Workspace& ws, double zd);
 // Ends the use of the store: kernels are computed directly again.
 void kcrelease(Workspace& ws);
 
+// The integrals of a source point at horizontal distance rhz formed earlier with the kernels of
+// the current slot: true and g when they are kept (never without a slot).
+bool kcrecall(const Workspace& ws, double rhz, Qvw& g);
+
+// Keeps g as the integrals at distance rhz of the current slot's kernels (nothing without a
+// slot).
+void kckeep(Workspace& ws, double rhz, const Qvw& g);
+
 // Keeps the kernels of one source depth in the store for the lifetime of the object.
 class KernelDepth {
  public:

@@ -8,6 +8,7 @@
 #include "core/capacities.hpp"
 #include "core/numbers.hpp"
 #include "records/medium.hpp"
+#include "records/statics.hpp"
 
 namespace rudav {
 
@@ -73,7 +74,8 @@ struct PointKernels {
 struct Kcache {
   static constexpr int kSlots = 64;  // most depths kept at once
   Kcache() = default;
-  explicit Kcache(std::size_t entries) : pk(entries), stamp(entries, 0) {}
+  explicit Kcache(std::size_t entries)
+      : pk(entries), stamp(entries, 0), kept_fill(kKept, 0), kept_rhz(kKept), kept(kKept) {}
   std::vector<PointKernels> pk;      // pk[(slot - 1)*width + k - 1]: kernels of grid index k
   std::vector<std::uint64_t> stamp;  // fill number the entry was computed for; 0 = never
   Vec1<double, kSlots> zd;           // source depth of each slot, m (NaN: empty)
@@ -84,6 +86,16 @@ struct Kcache {
   int width = 0;                     // entries per slot: NWN of the current frequency
   int nslot = 0;                     // slots of that width in use, at most `most`
   int cur = 0;                       // slot of the current depth point; 0: compute directly
+  // The fifteen integrals of the source points integrated with a slot's kernels, by the slot's
+  // fill number and the point's horizontal distance: another point at the same distance from
+  // the receiver, with the same kernels, has the same integrals to the last bit (stations on a
+  // ring, or on both sides of a fault). Sets of two places, chosen by the slot and the distance;
+  // an entry of another fill number counts as a free place, so what a frequency finds depends
+  // only on what that frequency kept, not on the frequencies the workspace did before.
+  static constexpr std::size_t kKept = 1024;  // places: kKept/2 sets of two
+  std::vector<std::uint64_t> kept_fill;       // fill number of each place's entry; 0: empty
+  std::vector<double> kept_rhz;               // its distance, m
+  std::vector<Qvw> kept;                      // its integrals (Simpson stage plus tail)
 };
 
 }  // namespace rudav

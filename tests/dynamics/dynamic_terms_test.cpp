@@ -238,6 +238,32 @@ TEST(Hkqvwd, DynamicDistributionFollowsTheWavelength) {
     EXPECT_NE(con.find(line), std::string::npos) << line;
 }
 
+TEST(Hkqvwd, PointsAtAnEarlierDistanceTakeItsIntegralsAndNoOtherPointDoes) {
+  // A repeated station has the distances and depths of the first one, so its integrals are
+  // those formed for it (no new evaluation); a station of another distance, or at the same
+  // place but another depth, is integrated as in a run of its own.
+  Scene one = half_space();
+  Scene twice = one;
+  const Pt p1 = one.points[0];
+  twice.points = {p1, one.points[1], p1, Pt{p1.x, p1.y, 800}};
+  one.points = {p1, one.points[1], Pt{p1.x, p1.y, 800}};
+  Job a, b;
+  run(a, one, false, 0);
+  run(b, twice, false, 0);
+  const auto same = [&](int ia, int ib) {
+    for (int io = 1; io <= a.m->freqf.NOM + 1; ++io) {
+      ASSERT_EQ(a.rt->gx(io, ia), b.rt->gx(io, ib)) << ia << " " << ib << " " << io;
+      ASSERT_EQ(a.rt->gy(io, ia), b.rt->gy(io, ib)) << ia << " " << ib << " " << io;
+      ASSERT_EQ(a.rt->gz(io, ia), b.rt->gz(io, ib)) << ia << " " << ib << " " << io;
+    }
+  };
+  same(1, 1);
+  same(2, 2);
+  same(1, 3);
+  same(3, 4);
+  EXPECT_EQ(a.ws->nevd, b.ws->nevd);
+}
+
 TEST(Hkqvwd, TimeWindowsAddWithTheirDelays) {
   // A second window equal to the first, dtw later: every dynamic spectrum becomes the
   // one-window spectrum times 1 + exp(i*om*dtw).

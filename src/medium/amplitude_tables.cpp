@@ -3,7 +3,6 @@
 
 #include "core/errors.hpp"
 #include "medium/psv_coefficients.hpp"
-#include "medium/psv_matrices.hpp"
 #include "medium/receiver_source.hpp"
 #include "medium/sh_coefficients.hpp"
 #include "medium/small_matrices.hpp"
@@ -94,15 +93,12 @@ void fill_psv(const Model& m, Workspace& ws, cplx om, Dupsv& tx, Dupsv& tz, int 
   const double zr = ws.soly.zrl;
   const bool surface = l == 1 && zr == 0.0;
   const Grtpsv& g = ws.grtpsv;
-  const LayerOm lo = clo(m, om.real() == 0.0 ? ws.cvel0 : ws.cvel, om, l);
+  const Mrtpsv& r = ws.mrtpsv;  // the receiver layer's matrix, formed by gnrtpsvc
   for (int k = k0; k <= k1; ++k) {
     const cplx c(ws.wvnum.wn(k), 0.0);
     gnrtpsvc(m, ws, om, c);
-    cplx cms = 0.0, cmp = 0.0;
-    Mat4 e;
-    mtxpsvc(om, c, lo, cms, cmp, e);
     PsvSource px, pz;
-    psvsource(s, g, om, c, l, zr, e, cms, cmp, px, pz);
+    psvsource(s, g, om, c, l, zr, r.er, r.ers, r.erp, px, pz);
     // The entries that exist, as for the SH table.
     for (auto [t, p] : {std::pair{&tx, &px}, std::pair{&tz, &pz}}) {
       if (!surface) {

@@ -6,10 +6,22 @@
 #include "medium/velocities.hpp"
 
 namespace rudav {
+namespace {
+
+// Keeps the receiver layer's plane-wave matrix and vertical wavenumbers for the amplitude
+// tables, which need them at the same frequency and wavenumber.
+void keep_receiver_layer(Mrtpsv& r, const Mat4& e, cplx cms, cplx cmp) {
+  r.er = e;
+  r.ers = cms;
+  r.erp = cmp;
+}
+
+}  // namespace
 
 void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   // Free-surface reflection and every interface's matrices, each times the phase matrix of
-  // its incident waves across their layer (from the receiver depth in the receiver's layer).
+  // its incident waves across their layer (from the receiver depth in the receiver's layer);
+  // the receiver layer's plane-wave matrix on the way.
   assert(m.strc.NL >= 1 && m.strc.NL <= kMaxLayers);  // the drivers refuse other counts
   const Strc& s = m.strc;
   const int nl = s.NL;
@@ -21,6 +33,7 @@ void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   Mat2 dda, dub;
   cplx cms = 0.0, cmp = 0.0;
   mtxpsvc(om, wn, clo(m, cv, om, 1), cms, cmp, ea);
+  if (lr == 1) keep_receiver_layer(ws.mrtpsv, ea, cms, cmp);
   ddupsvc(om, wn, lr == 1 ? zr : s.thk(1), cms, cmp, dub);
   // Traction-free surface: Sd*d + Su*u = 0 for the pairs at depth 0.
   ws.mrtpsv.mrudp(0) = mul(mul(inv2(block(ea, 3, 1)), block(ea, 3, 3)), dub);
@@ -30,6 +43,7 @@ void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   for (int i = 1; i <= nl - 1; ++i) {
     const int b = i + 1;
     mtxpsvc(om, wn, clo(m, cv, om, b), cms, cmp, eb);
+    if (lr == b) keep_receiver_layer(ws.mrtpsv, eb, cms, cmp);
     // The half-space has no upgoing wave unless the receiver lies in it.
     const double hub = lr == b ? zr : (b == nl ? 0.0 : s.thk(b));
     ddupsvc(om, wn, hub, cms, cmp, dub);

@@ -103,6 +103,8 @@ struct Mrtpsv {
   IfcTable<Mat2> mtup;   // upgoing pair of layer i+1 transmitted into layer i
   IfcTable<Mat2> mrdup;  // downgoing pair of layer i reflected up into layer i
   IfcTable<Mat2> mrudp;  // upgoing pair of layer i+1 reflected down into it; 0 = free surface
+  Mat4 er;               // plane-wave matrix of the receiver's layer at the same (om, wn)
+  cplx ers, erp;         // its vertical S and P wavenumbers (0 in the static limit)
 };
 
 // Generalized P-SV matrices per interface 0..20, split at the receiver's layer lr.

@@ -25,6 +25,14 @@ inline cplx cdiv(cplx a, cplx b) {
   return {(a.real() * r + a.imag()) / s, (a.imag() * r - a.real()) / s};
 }
 
+// exp(-z*d): the decay of a wave of vertical wavenumber z over the distance d. Over no
+// distance (and z finite) it is the value the complex exponential gives there, 1 with the sign
+// of the zero imaginary part of -z*d, without computing it.
+inline cplx decay(cplx z, double d) {
+  if (d == 0.0 && std::isfinite(z.real()) && std::isfinite(z.imag())) return {1.0, -z.imag() * d};
+  return std::exp(-z * d);
+}
+
 // A table of fixed capacity N indexed from 1, stored inline (zero at construction).
 template <class T, int N>
 struct Vec1 {

@@ -72,17 +72,17 @@ void mtxpsvc(cplx om, cplx wn, const LayerOm& c, cplx& cms, cplx& cmp, Mat4& ee)
 void ddupsvc(cplx om, cplx wn, double thk, cplx cms, cplx cmp, Mat2& du) {
   // Decay of a (P, SV) pair over the distance thk; the static form couples P into SV.
   if (om.real() == 0.0) {
-    const cplx ew = std::exp(-wn * thk);
+    const cplx ew = decay(wn, thk);
     du(1, 1) = ew;
     du(1, 2) = 0.0;
     du(2, 1) = -thk * wn * ew;
     du(2, 2) = ew;
     return;
   }
-  du(1, 1) = std::exp(-cmp * thk);
+  du(1, 1) = decay(cmp, thk);
   du(1, 2) = 0.0;
   du(2, 1) = 0.0;
-  du(2, 2) = std::exp(-cms * thk);
+  du(2, 2) = decay(cms, thk);
 }
 
 PsvPoint psvpoint(cplx om, cplx wn, const Mat4& ee, cplx cms, cplx cmp, double da, double db,

@@ -17,18 +17,18 @@ ShSource shsource(const Strc& s, const Grtsh& g, int lr, double zr, cplx nu, cpl
     if (nl == 1) {
       p.cdsd = cdiv(dq, e21);
     } else {
-      const cplx d = std::exp(-nu * s.thk(1));
+      const cplx d = decay(nu, s.thk(1));
       p.cdsd = cdiv(dq, e22 * d * g.grdu(1) + e21);
       p.cusd = g.grdu(1) * p.cdsd;
     }
     return p;
   }
-  const cplx d = std::exp(-nu * zr);
+  const cplx d = decay(nu, zr);
   const cplx au = d * g.grud(lr - 1) + 1.0;
   const cplx bu = e21 * d * g.grud(lr - 1) + e22;
   cplx ad = 1.0, bd = e21;
   if (lr != nl) {
-    const cplx u = std::exp(-nu * (s.thk(lr) - zr));
+    const cplx u = decay(nu, s.thk(lr) - zr);
     ad = u * g.grdu(lr) + 1.0;
     bd = e22 * u * g.grdu(lr) + e21;
   }

@@ -23,11 +23,11 @@ void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   cplx mnua = c.mu * nua;  // mu*nu of the upper layer
 
   if (nl == 1) {
-    r.mrud(0) = std::exp(-nua * zr);
+    r.mrud(0) = decay(nua, zr);
     return;
   }
-  r.mrud(0) = std::exp(-nua * (lr == 1 ? zr : s.thk(1)));
-  cplx eda = std::exp(-nua * (lr == 1 ? s.thk(1) - zr : s.thk(1)));
+  r.mrud(0) = decay(nua, lr == 1 ? zr : s.thk(1));
+  cplx eda = decay(nua, lr == 1 ? s.thk(1) - zr : s.thk(1));
 
   for (int i = 1; i <= nl - 1; ++i) {
     const int b = i + 1;
@@ -43,13 +43,13 @@ void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
     r.mrdu(i) = rdu * eda;
     cplx eub = 0.0;
     if (b < nl || lr == nl) {
-      eub = std::exp(-nub * (lr == b ? zr : s.thk(b)));
+      eub = decay(nub, lr == b ? zr : s.thk(b));
       r.mtu(i) = tu * eub;
       r.mrud(i) = rud * eub;
     }
     mnua = mnub;
     // Outside the receiver's layer both waves cross the whole layer: one decay factor.
-    if (b < nl) eda = lr == b ? std::exp(-nub * (s.thk(b) - zr)) : eub;
+    if (b < nl) eda = lr == b ? decay(nub, s.thk(b) - zr) : eub;
   }
 }
 

@@ -73,23 +73,23 @@ void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array
   cplx dn, ed, up = 0.0, eu = 0.0;
   if (ls != lr) {
     dn = a.cd(ls);
-    ed = std::exp(-nu * zs);
+    ed = decay(nu, zs);
     if (ls != nl) {
       up = a.cu(ls);
-      eu = std::exp(-nu * (s.thk(ls) - zs));
+      eu = decay(nu, s.thk(ls) - zs);
     }
   } else if (zs >= zr) {
     dn = p.cdsd;
-    ed = std::exp(-nu * (zs - zr));
+    ed = decay(nu, zs - zr);
     if (ls != nl) {
       up = p.cusd;
-      eu = std::exp(-nu * (s.thk(ls) - zs));
+      eu = decay(nu, s.thk(ls) - zs);
     }
   } else {
     dn = p.cdsu;
-    ed = std::exp(-nu * zs);
+    ed = decay(nu, zs);
     up = p.cusu;
-    eu = std::exp(-nu * (zr - zs));
+    eu = decay(nu, zr - zs);
   }
   const cplx dw = dn * ed, uw = up * eu;
   vlx[0] = dw + uw;

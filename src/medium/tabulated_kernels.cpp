@@ -26,7 +26,7 @@ void sh_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k,
   const LayerOm c = clo(m, cv, om, l);
   const cplx nu = vertwn(cplx(wn * wn, 0.0), c.ks2);
   const cplx mu = c.mu;
-  auto e = [&](double x) { return std::exp(-nu * x); };
+  auto e = [&](double x) { return decay(nu, x); };
   // Downgoing (column 1 of the layer matrix) and upgoing (column 2) waves at the point.
   cplx d, u = 0.0;
   if (l != ws.soly.lrc) {

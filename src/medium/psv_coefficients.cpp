@@ -47,7 +47,9 @@ void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
     // The half-space has no upgoing wave unless the receiver lies in it.
     const double hub = lr == b ? zr : (b == nl ? 0.0 : s.thk(b));
     ddupsvc(om, wn, hub, cms, cmp, dub);
-    mtrpsv(ws, ea, eb, dda, dub, i);
+    // Unless the receiver lies in the half-space, the generalized matrices read only the
+    // downgoing incidence at the half-space's interface.
+    mtrpsv(ws, ea, eb, dda, dub, i, b < nl || lr == nl);
     ea = eb;
     // Outside the receiver's layer both pairs cross the whole layer: one phase matrix.
     if (b < nl && lr == b) ddupsvc(om, wn, s.thk(b) - zr, cms, cmp, dda);

@@ -155,9 +155,10 @@ Mat4 inv4(const Mat4& a) {
   return x;
 }
 
-void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, const Mat2& dub,
-            int l) {
-  // Continuity of displacement and traction at interface l, solved for the outgoing pairs.
+void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, const Mat2& dub, int l,
+            bool upgoing) {
+  // Continuity of displacement and traction at interface l, solved for the outgoing pairs of
+  // each incidence (columns 1-2 of t the downgoing one, 3-4 the upgoing one).
   Mat4 mm, nn;
   for (int r = 1; r <= 4; ++r) {
     mm(r, 1) = eb(r, 1);
@@ -171,13 +172,14 @@ void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, cons
   }
   const Mat4 mi = inv4(mm);
   Mat4 t;
-  for (int c = 1; c <= 4; ++c)
+  for (int c = 1; c <= (upgoing ? 4 : 2); ++c)
     for (int r = 1; r <= 4; ++r)
       t(r, c) =
           mi(r, 1) * nn(1, c) + mi(r, 2) * nn(2, c) + mi(r, 3) * nn(3, c) + mi(r, 4) * nn(4, c);
   Mrtpsv& g = ws.mrtpsv;
   g.mtdp(l) = mul(block(t, 1, 1), dda);
   g.mrdup(l) = mul(block(t, 3, 1), dda);
+  if (!upgoing) return;
   g.mrudp(l) = mul(block(t, 1, 3), dub);
   g.mtup(l) = mul(block(t, 3, 3), dub);
 }

@@ -44,7 +44,9 @@ Mat4 inv4(const Mat4& a);
 
 // Reflection/transmission matrices of interface l between layers l (matrix ea) and l+1
 // (matrix eb), times the phase matrices dda (downgoing in l) and dub (upgoing in l+1);
-// writes mtdp(l), mtup(l), mrdup(l), mrudp(l) of ws.mrtpsv.
-void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, const Mat2& dub, int l);
+// writes mtdp(l), mrdup(l) of ws.mrtpsv, and mtup(l), mrudp(l) when upgoing is true (they
+// are not read for the half-space's interface when the receiver lies above it).
+void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, const Mat2& dub, int l,
+            bool upgoing);
 
 }  // namespace rudav

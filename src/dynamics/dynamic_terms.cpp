@@ -347,9 +347,7 @@ ranks::Item frequency_item(const Model& m, const ResultTables& rt, int io, FreqS
 // as they finish).
 void take_frequency(const Model& m, Log& log, ResultTables& rt, int io, const ranks::Item& it,
                     Progress* progress) {
-  log.console() << it.con;
-  log.check() << it.chk;
-  log.flush();
+  ranks::write_text(log, it);
   if (it.data.empty()) return;
   if (progress != nullptr) progress->step();
   ranks::Unpack u(it.data);

@@ -257,12 +257,12 @@ std::size_t kept_set(int slot, double rhz) {
 bool kcrecall(const Workspace& ws, double rhz, Qvw& g) {
   // An entry of the current slot's fill number at exactly this distance, in either place.
   const Kcache& c = ws.kcache;
-  if (c.cur == 0 || c.kept.empty()) return false;
+  if (c.cur == 0) return false;
   const std::uint64_t fill = c.fill(c.cur);
   const std::size_t at = kept_set(c.cur, rhz);
   for (std::size_t p = at; p < at + 2; ++p)
-    if (c.kept_fill[p] == fill && c.kept_rhz[p] == rhz) {
-      g = c.kept[p];
+    if (c.kept[p].fill == fill && c.kept[p].rhz == rhz) {
+      g = c.kept[p].g;
       return true;
     }
   return false;
@@ -272,17 +272,11 @@ void kckeep(Workspace& ws, double rhz, const Qvw& g) {
   // Into the first place of the set, the entry there (when it is of this fill) moving to the
   // second: each set keeps the two latest entries of the slot.
   Kcache& c = ws.kcache;
-  if (c.cur == 0 || c.kept.empty()) return;
+  if (c.cur == 0) return;
   const std::uint64_t fill = c.fill(c.cur);
   const std::size_t at = kept_set(c.cur, rhz);
-  if (c.kept_fill[at] == fill) {
-    c.kept_fill[at + 1] = fill;
-    c.kept_rhz[at + 1] = c.kept_rhz[at];
-    c.kept[at + 1] = c.kept[at];
-  }
-  c.kept_fill[at] = fill;
-  c.kept_rhz[at] = rhz;
-  c.kept[at] = g;
+  if (c.kept[at].fill == fill) c.kept[at + 1] = c.kept[at];
+  c.kept[at] = {fill, rhz, g};
 }
 
 namespace {

@@ -65,6 +65,13 @@ Shift::~Shift() {
   if (rank() == 0 && count() > 1) announce(Job::end);
 }
 
+void write_text(Log& log, const Item& it) {
+  // Console text, then check-file text, as the item's computation wrote them.
+  log.console() << it.con;
+  log.check() << it.chk;
+  log.flush();
+}
+
 Item item_of(LogBuffer& text, std::exception_ptr fail) {
   // The text as two strings, the failure as its kind and message.
   std::ostringstream con, chk;

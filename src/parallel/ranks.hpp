@@ -80,6 +80,8 @@ struct Item {
 // The item of a computation whose text is in `text` and which ended with `fail` (null when
 // it completed).
 Item item_of(LogBuffer& text, std::exception_ptr fail);
+// Writes the item's text to log and pushes the console out.
+void write_text(Log& log, const Item& it);
 // Throws the failure of a failed item again: its own exception on the rank that computed it,
 // the same kind of exception elsewhere.
 [[noreturn]] void rethrow(const Item& it);

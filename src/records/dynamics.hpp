@@ -74,8 +74,7 @@ struct PointKernels {
 struct Kcache {
   static constexpr int kSlots = 64;  // most depths kept at once
   Kcache() = default;
-  explicit Kcache(std::size_t entries)
-      : pk(entries), stamp(entries, 0), kept_fill(kKept, 0), kept_rhz(kKept), kept(kKept) {}
+  explicit Kcache(std::size_t entries) : pk(entries), stamp(entries, 0), kept(kKept) {}
   std::vector<PointKernels> pk;      // pk[(slot - 1)*width + k - 1]: kernels of grid index k
   std::vector<std::uint64_t> stamp;  // fill number the entry was computed for; 0 = never
   Vec1<double, kSlots> zd;           // source depth of each slot, m (NaN: empty)
@@ -93,9 +92,12 @@ struct Kcache {
   // an entry of another fill number counts as a free place, so what a frequency finds depends
   // only on what that frequency kept, not on the frequencies the workspace did before.
   static constexpr std::size_t kKept = 1024;  // places: kKept/2 sets of two
-  std::vector<std::uint64_t> kept_fill;       // fill number of each place's entry; 0: empty
-  std::vector<double> kept_rhz;               // its distance, m
-  std::vector<Qvw> kept;                      // its integrals (Simpson stage plus tail)
+  struct Kept {
+    std::uint64_t fill = 0;  // fill number of the slot the integrals belong to; 0: empty
+    double rhz = 0;          // the source point's distance, m
+    Qvw g;                   // its integrals (Simpson stage plus tail)
+  };
+  std::vector<Kept> kept;
 };
 
 }  // namespace rudav

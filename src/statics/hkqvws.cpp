@@ -413,9 +413,7 @@ ranks::Item point_item(const Model& m, const ResultTables& res, int iob, LogBuff
 // given) and stores the static spectra another rank computed for it.
 void take_point(const Model& m, Log& log, ResultTables& res, int iob, const ranks::Item& it,
                 Progress* progress) {
-  log.console() << it.con;
-  log.check() << it.chk;
-  log.flush();
+  ranks::write_text(log, it);
   if (progress != nullptr) progress->step();
   if (it.data.empty()) return;
   ranks::Unpack u(it.data);

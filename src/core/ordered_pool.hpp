@@ -16,15 +16,17 @@
 namespace rudav {
 
 // Runs work(i, t) for the tasks i = 0..n-1 on nth threads (t = 0..nth-1 the thread) and, on
-// the calling thread, take(i) for each finished task in ascending order of i. No task is
-// started more than `ahead` places after the one being taken, so the results held at once
-// stay few. The first task that fails, or the first take that fails, ends the run: no later
-// task is started or taken, and its exception is rethrown once the threads have finished the
-// tasks they hold. begin(t) runs first on thread t (to make its working records there).
+// the calling thread, take(i) for each finished task in ascending order of i; take returns how
+// many tasks are wanted at all (n, or fewer to end the run after them). No task is started
+// more than `ahead` places after the one being taken, nor at or after the wanted count, so the
+// results held at once stay few. The first task that throws, or the first take that throws,
+// ends the run: no later task is started or taken, and its exception is rethrown once the
+// threads have finished the tasks they hold. begin(t) runs first on thread t (to make its
+// working records there).
 inline void ordered_pool(std::size_t n, int nth, std::size_t ahead,
                          const std::function<void(int)>& begin,
                          const std::function<void(std::size_t, int)>& work,
-                         const std::function<void(std::size_t)>& take) {
+                         const std::function<std::size_t(std::size_t)>& take) {
   const auto done = std::make_unique<bool[]>(n);
   const auto fail = std::make_unique<std::exception_ptr[]>(n);
   std::mutex mx;
@@ -70,8 +72,9 @@ inline void ordered_pool(std::size_t n, int nth, std::size_t ahead,
         failed = fail[i];
         break;
       }
+      std::size_t wanted = n;
       try {
-        take(i);
+        wanted = take(i);
       } catch (...) {
         failed = std::current_exception();
         break;
@@ -79,8 +82,10 @@ inline void ordered_pool(std::size_t n, int nth, std::size_t ahead,
       {
         const std::lock_guard<std::mutex> lk(mx);
         taken = i + 1;
+        limit = std::min(limit, wanted);
       }
       changed.notify_all();
+      if (wanted <= i + 1) break;
     }
     {
       const std::lock_guard<std::mutex> lk(mx);

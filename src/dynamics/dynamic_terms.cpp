@@ -2,22 +2,19 @@
 #include "dynamics/dynamic_terms.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/capacities.hpp"
 #include "core/errors.hpp"
+#include "core/ordered_pool.hpp"
 #include "dynamics/integration.hpp"
 #include "dynamics/wavenumbers.hpp"
 #include "io/capacity_stop.hpp"
@@ -245,15 +242,7 @@ void one_frequency(const Model& m, Workspace& ws, Log& log, const DynamicChoices
 struct FreqSlot {
   LogBuffer text;
   std::exception_ptr fail;  // what ended the frequency early, if anything
-  bool done = false;        // guarded by the loop's mutex
 };
-
-// Lowers a to v unless it is already lower.
-void lower_to(std::atomic<std::size_t>& a, std::size_t v) {
-  std::size_t cur = a;
-  while (v < cur && !a.compare_exchange_weak(cur, v)) {
-  }
-}
 
 // Sizes the grid tables of ws for the run's grids and the source depths one frequency meets
 // (one in integrand-output mode, else every Gauss depth of every dip row).
@@ -278,52 +267,34 @@ void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, 
                         const Deliver& deliver) {
   const std::size_t n = ios.size();
   const auto slots = std::make_unique<FreqSlot[]>(n);
-  std::mutex mx;
-  std::condition_variable ready;
-  std::atomic<std::size_t> next{0}, limit{n};  // no frequency at or after limit is started
-  auto work = [&](Workspace& w) {
-    size_for_run(m, a, w);
-    for (std::size_t i = next++; i < limit; i = next++) {
-      FreqSlot& s = slots[i];
-      try {
-        one_frequency(m, w, s.text.log(), a, nullptr, rt, ios[i]);
-      } catch (...) {
-        s.fail = std::current_exception();
-        lower_to(limit, i + 1);
-      }
-      {
-        const std::lock_guard<std::mutex> lk(mx);
-        s.done = true;
-      }
-      ready.notify_all();
-      if (progress != nullptr) progress->step();
-    }
-  };
-  std::vector<long long> nevd(static_cast<std::size_t>(nth), 0);
   // The settings the extra workspaces copy, taken before the first thread resizes ws.
   const Otst otst = ws.otst;
   const int most = ws.kcache.most;
-  auto extra = [&](std::size_t t) {
-    auto w = std::make_unique<Workspace>();
-    w->otst = otst;
-    w->kcache.most = most;
-    work(*w);
-    nevd[t] = w->nevd;
+  std::vector<std::unique_ptr<Workspace>> own(static_cast<std::size_t>(nth));
+  auto workspace = [&](int t) -> Workspace& {
+    return t == 0 ? ws : *own[static_cast<std::size_t>(t)];
   };
-  {
-    std::vector<std::jthread> pool;
-    pool.emplace_back(work, std::ref(ws));
-    for (int t = 1; t < nth; ++t) pool.emplace_back(extra, static_cast<std::size_t>(t));
-    for (std::size_t i = 0; i < n; ++i) {
-      std::unique_lock<std::mutex> lk(mx);
-      ready.wait(lk, [&] { return slots[i].done; });
-      lk.unlock();
-      const std::size_t wanted = deliver(i, slots[i]);
-      lower_to(limit, wanted);
-      if (wanted <= i + 1) break;
+  auto begin = [&](int t) {
+    if (t > 0) {
+      auto w = std::make_unique<Workspace>();
+      w->otst = otst;
+      w->kcache.most = most;
+      own[static_cast<std::size_t>(t)] = std::move(w);
     }
-  }  // the threads end here: after a failure, those busy with later frequencies finish them
-  for (const long long e : nevd) ws.nevd += e;
+    size_for_run(m, a, workspace(t));
+  };
+  auto work = [&](std::size_t i, int t) {
+    FreqSlot& s = slots[i];
+    try {
+      one_frequency(m, workspace(t), s.text.log(), a, nullptr, rt, ios[i]);
+    } catch (...) {
+      s.fail = std::current_exception();
+    }
+    if (progress != nullptr) progress->step();
+  };
+  // After a failure, the threads busy with later frequencies finish them.
+  ordered_pool(n, nth, n, begin, work, [&](std::size_t i) { return deliver(i, slots[i]); });
+  for (std::size_t t = 1; t < own.size(); ++t) ws.nevd += own[t]->nevd;
 }
 
 // ---- The frequencies over the ranks of an MPI run (parallel/ranks.hpp) ----

@@ -324,7 +324,7 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
   const int nth = static_cast<int>(
       std::clamp<std::size_t>(nsub, 1, static_cast<std::size_t>(std::max(threads, 1))));
   ordered_pool(
-      np, nth, np, [](int) {}, closest, [](std::size_t) {});
+      np, nth, np, [](int) {}, closest, [np](std::size_t) { return np; });
 
   std::ofstream* const dumps[2] = {w.d1.get(), w.d2.get()};
   std::vector<std::unique_ptr<Workspace>> own(static_cast<std::size_t>(nth));
@@ -373,7 +373,7 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
       spread(m, log, k, w, e, g.u, g.td, g.share, g.wt, res);
       if (g.with_u0) spread0(m, w, e, g.u0, g.td, g.share, g.wt, res);
     }
-    if (kflt < nf) return;
+    if (kflt < nf) return nsub;
     gsttls(log, ntw, ntl, ntp);
     log.con(io::Free("Numbers of Wavenumber Integration Points for Range 1 & 2 =")
             << ws.counters.nev1 << ws.counters.nev2);
@@ -386,6 +386,7 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
                     {us[0].real(), us[1].real(), us[2].real()}));
     log.flush();
     if (progress != nullptr) progress->step();
+    return nsub;
   };
   ordered_pool(nsub, nth, ahead, begin, work, take);
 }

@@ -14,7 +14,6 @@
 // Reads one fuzzer input as an input data file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace rudav;
-  static const auto ws = std::make_unique<Workspace>();
   // A fresh model for every input, copied from an untouched one (cheaper than building it).
   static const auto fresh = std::make_unique<const Model>();
   static const auto m = std::make_unique<Model>();
@@ -25,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostream con(&sink), chk(&sink);
   Log log(con, chk);
   try {
-    indat(*m, *ws, path.string(), log);
+    indat(*m, path.string(), log);
   } catch (const RunStop&) {
   } catch (const InputError&) {
   }

@@ -1,9 +1,6 @@
 // The description file of a result file, in JSON.
 #include "driver/description.hpp"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "core/errors.hpp"
@@ -15,13 +12,6 @@ namespace rudav {
 namespace {
 
 using json = nlohmann::ordered_json;  // keys stay in the order written
-
-// The bytes of a file written by this run.
-std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw InputError(path.string(), 0, "the result file to describe cannot be read");
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 // The name of an integrand combination.
 const char* combination_name(int icomb) {
@@ -53,10 +43,7 @@ json answers_json(const Answers& a, bool legacy_spectra) {
 }  // namespace
 
 std::string description(const Model& m, const Answers& answers, const std::string& input_file,
-                        const std::filesystem::path& result) {
-  const std::string bytes = file_bytes(result);
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(io::fnv1a64(bytes)));
+                        const std::filesystem::path& result, std::string_view bytes) {
   json points = json::array();
   for (int i = 1; i <= m.obs.NOB; ++i)
     points.push_back({{"number", i},
@@ -70,7 +57,7 @@ std::string description(const Model& m, const Answers& answers, const std::strin
                   {"version", RUDAV_VERSION},
                   {"result_file", result.filename().string()},
                   {"result_bytes", bytes.size()},
-                  {"result_fnv1a64", hash},
+                  {"result_fnv1a64", io::fnv1a64_hex(bytes)},
                   {"input_file", input_file},
                   {"dOM", m.freqf.dOM},
                   {"omi", m.freqf.omi},
@@ -87,10 +74,10 @@ std::string description(const Model& m, const Answers& answers, const std::strin
 }
 
 void write_description(const Model& m, const Answers& answers, const std::string& input_file,
-                       const std::filesystem::path& result) {
+                       const std::filesystem::path& result, std::string_view bytes) {
   std::filesystem::path path = result;
   path.replace_extension(".json");
-  const std::string text = description(m, answers, input_file, result);
+  const std::string text = description(m, answers, input_file, result, bytes);
   io::write_whole_file(path, "description file", [&](std::ostream& out) { out << text; });
 }
 

@@ -184,7 +184,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
             std::optional<int> check_every) {
   banner(log);
   const std::string infile = ask.input_file();
-  indat(m, ws, infile, log);
+  indat(m, infile, log);
   const auto tables = std::make_unique<ResultTables>(m.freqf.NOM + 1, m.obs.NOB, m.iflt.ntw);
   ResultTables& r = *tables;
   tabulate_slip_function(m, log, keys);
@@ -211,8 +211,8 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     // The totals gx, gy, gz on `threads` threads: dynamic terms plus the static tables.
     hkqvwd(m, ws, log, d, r, {}, threads, progress);
   }
-  otdat(m, r, std::filesystem::path("quendal.dxyz"));
-  write_description(m, answers, infile, "quendal.dxyz");
+  const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
+  write_description(m, answers, infile, "quendal.dxyz", bytes);
   if (check_every) {  // the run's files are complete; the report goes beside them
     log.flush();
     check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err, "accuracy.csv");

@@ -391,7 +391,6 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
   std::optional<std::ofstream> dint;
   if (a.iout == 1) dint.emplace(io::open_checked(dump_path(dir), "integrand dump"));
   ws.otst.icomb = a.icomb;
-  ws.otst.iout = a.iout;
   log.chk("");
   log.chk(io::Free("from HKQVW:").str());
 
@@ -421,7 +420,6 @@ void hkqvwd_at(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
                const std::vector<int>& ios, int threads) {
   capacity_checks(m, log);
   ws.otst.icomb = a.icomb;
-  ws.otst.iout = 0;
   const int nth = std::min(threads, static_cast<int>(ios.size()));
   if (nth > 1 || ranks::count() > 1) {
     if (ranks::count() > 1) share_frequencies(m, ws, a, rt, ios, threads);

@@ -332,13 +332,12 @@ void indat_records(Model& m, Log& log, io::RecordReader& rd) {
   rdobs(m, log, rd);
 }
 
-void indat(Model& m, Workspace& ws, const std::string& infile, Log& log) {
+void indat(Model& m, const std::string& infile, Log& log) {
   io::refuse_folder(infile, infile, "an input data file");
   std::ifstream file(infile);
   if (!file) throw InputError(infile, 0, "the input data file cannot be opened (does it exist?)");
   io::RecordReader rd(file, infile);
   indat_records(m, log, rd);
-  ws.otst.iout = 0;
 }
 
 }  // namespace rudav

@@ -6,15 +6,13 @@
 #include "core/log.hpp"
 #include "io/record_reader.hpp"
 #include "records/model.hpp"
-#include "records/workspace.hpp"
 
 namespace rudav {
 
 // Reads, validates and echoes the whole input data file `infile`, derives the fault model and
-// the settings, and switches the integrand output off (ws.otst.iout = 0). Limit violations
-// write their message and throw RunStop; malformed input throws InputError naming the file and
-// the line.
-void indat(Model& m, Workspace& ws, const std::string& infile, Log& log);
+// the settings. Limit violations write their message and throw RunStop; malformed input throws
+// InputError naming the file and the line.
+void indat(Model& m, const std::string& infile, Log& log);
 
 // The part of indat after the file is open: reads the records from `rd` (named after the file)
 // and fills the model. Exposed so that tests can feed text directly.

@@ -2,7 +2,9 @@
 #include "input/otdat.hpp"
 
 #include <cmath>
+#include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/errors.hpp"
 #include "io/fixed_format.hpp"
@@ -63,7 +65,7 @@ void otdat(const Model& m, ResultTables& r, std::ostream& out) {
   }
 }
 
-void otdat(const Model& m, ResultTables& r, const std::filesystem::path& path) {
+std::string otdat(const Model& m, ResultTables& r, const std::filesystem::path& path) {
   // Spectra that overflowed (input values far out of range) make no result: the run fails and
   // the previous result file, which its description file still matches, stays as it was.
   if (const Nonfinite n = nonfinite(m, r); n.count > 0)
@@ -72,7 +74,11 @@ void otdat(const Model& m, ResultTables& r, const std::filesystem::path& path) {
                          " spectrum values are not finite numbers, the first at point " +
                          std::to_string(n.point) + ", frequency number " + std::to_string(n.freq) +
                          " (an input value far out of range?); the file is not written");
-  io::write_whole_file(path, "result file", [&](std::ostream& out) { otdat(m, r, out); });
+  std::ostringstream text;
+  otdat(m, r, text);
+  std::string bytes = std::move(text).str();
+  io::write_whole_file(path, "result file", [&](std::ostream& out) { out << bytes; });
+  return bytes;
 }
 
 }  // namespace rudav

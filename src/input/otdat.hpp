@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
 
 #include "records/model.hpp"
 #include "records/results.hpp"
@@ -15,9 +16,9 @@ void otdat(const Model& m, ResultTables& r, std::ostream& out);
 
 // The same into the file at `path` (normally "quendal.dxyz"), written whole: through a
 // temporary name in its folder and a rename, so that a run that fails or is killed while
-// writing leaves the previous file in place. Spectra with values that are not finite numbers
-// are not written; they, and a file that cannot be written completely, are an InputError
-// naming the file.
-void otdat(const Model& m, ResultTables& r, const std::filesystem::path& path);
+// writing leaves the previous file in place; returns the bytes written. Spectra with values
+// that are not finite numbers are not written; they, and a file that cannot be written
+// completely, are an InputError naming the file.
+std::string otdat(const Model& m, ResultTables& r, const std::filesystem::path& path);
 
 }  // namespace rudav

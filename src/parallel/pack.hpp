@@ -81,8 +81,6 @@ class Unpack {
     get(n);
     s.assign(reinterpret_cast<const char*>(take(n)), n);
   }
-  // Whether every byte has been read.
-  bool done() const { return at_ == bytes_->size(); }
 
  private:
   // The next n bytes; a string shorter than what is read is a fault of the program.

@@ -59,7 +59,6 @@ struct Fcqvw {
 
 // Answers of the drivers' dialogues.
 struct Otst {
-  int iout = 0;        // 1 = integrand-output mode for one source point, 0 = regular run
   int icomb = 0;       // 0 dynamic minus static limit, 1 dynamic only, 2 static limit only
   bool whole = false;  // integrate to the end of the grid, no early stop (reference runs)
 };

@@ -484,7 +484,6 @@ void hkqvws_share(Workspace& ws) {
   int threads = 1;
   u.get(k);
   u.get(threads);
-  ws.otst.iout = k.iout;
   auto w = std::make_unique<Work>();
   ResultTables res(m->freqf.NOM + 1, m->obs.NOB, m->iflt.ntw);
   std::ostringstream none;  // this rank writes no text: rank 0 writes that of every point
@@ -502,7 +501,6 @@ void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, Res
     io::capstop(log, " FROM HKQVWs:NOB>NC !!!!!!!!!!", " NOB,NC=", m.obs.NOB, kMaxPoints);
   if (m.iflt.NF > kMaxSubFaults)
     io::capstop(log, " FROM HKQVWs:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
-  ws.otst.iout = k.iout;
   auto w = std::make_unique<Work>();
   if (k.iout == 1) {
     w->d1 = std::make_unique<std::ofstream>(io::open_checked("sint1_d", "integrand dump"));

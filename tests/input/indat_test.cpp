@@ -352,11 +352,10 @@ TEST(Indat, PointLabelsAreKept) {
 // A missing file is an input error naming it, with nothing written.
 TEST(Indat, MissingFileIsAnInputErrorNamingIt) {
   auto m = std::make_unique<Model>();
-  auto ws = std::make_unique<Workspace>();
   std::ostringstream con, chk;
   Log log(con, chk);
   try {
-    indat(*m, *ws, "no-such-deck.csv", log);
+    indat(*m, "no-such-deck.csv", log);
     ADD_FAILURE() << "accepted";
   } catch (const InputError& e) {
     EXPECT_EQ(e.file(), "no-such-deck.csv");

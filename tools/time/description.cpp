@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -64,13 +63,6 @@ const json& member(const json& j, const char* key, const std::string& file, bool
   return *it;
 }
 
-// The 16 lower-case hexadecimal digits of a checksum.
-std::string hex(std::uint64_t h) {
-  char b[17];
-  std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(h));
-  return b;
-}
-
 // Parses the description text; a syntax error names its line.
 json parse(const std::string& t, const std::string& file) {
   try {
@@ -102,7 +94,7 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
                      "does not belong to the result file " + res + ": it describes a file of " +
                          std::to_string(size) + " bytes, " + res + " has " +
                          std::to_string(bytes.size()));
-  if (text(j, "result_fnv1a64", file) != hex(io::fnv1a64(bytes)))
+  if (text(j, "result_fnv1a64", file) != io::fnv1a64_hex(bytes))
     throw InputError(file, 0,
                      "does not belong to the result file " + res +
                          ": the checksum differs (the result file was changed after the run, "

@@ -46,7 +46,7 @@ void fill_sh(const Model& m, Workspace& ws, cplx om, Dush& t, int k0, int k1) {
   const int nl = s.NL, l = ws.soly.lrc;
   const double zr = ws.soly.zrl;
   const bool surface = l == 1 && zr == 0.0;
-  const LayerOm c = clo(m, om.real() == 0.0 ? ws.cvel0 : ws.cvel, om, l);
+  const LayerOm c = clo(m, ws.cvel_at(om), om, l);
   const cplx ws2 = c.ks2;
   const cplx mu = c.mu;
   const Grtsh& g = ws.grtsh;
@@ -162,20 +162,12 @@ void cudpsv0(const Model& model, Workspace& ws, Log& log, cplx om) {
 }
 
 void cudlazy(const Model& model, Workspace& ws, Log& log, cplx om, cplx om0, bool run, bool limit) {
-  // The guards of the tables that will be filled, in the order of the builders; then a new
-  // fill number, so that every grid index is filled again on its first use.
-  if (run) {
+  // The guard of the first builder that would run (every builder checks the same limits, so
+  // the SH table's message is the one a whole build would give); then a new fill number, so
+  // that every grid index is filled again on its first use.
+  if (run || limit)
     guard(model, ws, log, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!",
           " FROM CUDSH: NWN.GT.NC !!!!!!!!!!!!!!!");
-    guard(model, ws, log, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!",
-          " FROM CUDPSV: NWN.GT.NC !!!!!!!!!!!!!!!");
-  }
-  if (limit) {
-    guard(model, ws, log, " FROM CUDSH: NL.GT.NC !!!!!!!!!!!!!!!",
-          " FROM CUDSH: NWN.GT.NC !!!!!!!!!!!!!!!");
-    guard(model, ws, log, " FROM CUDPSV: NL.GT.NC !!!!!!!!!!!!!!!",
-          " FROM CUDPSV: NWN.GT.NC !!!!!!!!!!!!!!!");
-  }
   TableFill& f = ws.tfill;
   f.om = om;
   f.om0 = om0;

@@ -28,7 +28,7 @@ void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   const int lr = ws.soly.lrc;
   const double zr = ws.soly.zrl;
   // The layer constants of the run frequency or of the static limit, when they are tabulated.
-  const Cvel& cv = ws.cvel.om == om ? ws.cvel : ws.cvel0;
+  const Cvel& cv = ws.cvel_at(om);
   Mat4 ea, eb;
   Mat2 dda, dub;
   cplx cms = 0.0, cmp = 0.0;

@@ -8,13 +8,7 @@ namespace rudav {
 
 void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx& cms, cplx& cmp, Mat4& ee) {
   // Displacement-traction vectors of the four plane waves of layer l at (om, wn).
-  mtxpsvc(m, om, wn, l, funcvsc(m, om, l), funcvpc(m, om, l), cms, cmp, ee);
-}
-
-void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx vsc, cplx vpc, cplx& cms, cplx& cmp,
-             Mat4& ee) {
-  // The same with the complex velocities of the layer given.
-  mtxpsvc(om, wn, layer_om(m, om, l, vsc, vpc), cms, cmp, ee);
+  mtxpsvc(om, wn, layer_om(m, om, l, funcvsc(m, om, l), funcvpc(m, om, l)), cms, cmp, ee);
 }
 
 void mtxpsvc(cplx om, cplx wn, const LayerOm& c, cplx& cms, cplx& cmp, Mat4& ee) {

@@ -12,9 +12,6 @@ namespace rudav {
 // vertical displacement, shear and normal traction) and, in the dynamic form, the vertical
 // wavenumbers cms (SV) and cmp (P); the static form leaves cms and cmp untouched.
 void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx& cms, cplx& cmp, Mat4& ee);
-// The same with the complex velocities vsc = funcvsc(om, l) and vpc = funcvpc(om, l) given.
-void mtxpsvc(const Model& m, cplx om, cplx wn, int l, cplx vsc, cplx vpc, cplx& cms, cplx& cmp,
-             Mat4& ee);
 // The same with the layer constants c = layer_om(om, l) given.
 void mtxpsvc(cplx om, cplx wn, const LayerOm& c, cplx& cms, cplx& cmp, Mat4& ee);
 

@@ -16,7 +16,7 @@ void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   Mrtsh& r = ws.mrtsh;
   const cplx k2 = wn * wn;
   // The layer constants of the run frequency or of the static limit, when they are tabulated.
-  const Cvel& cv = ws.cvel.om == om ? ws.cvel : ws.cvel0;
+  const Cvel& cv = ws.cvel_at(om);
 
   LayerOm c = clo(m, cv, om, 1);
   cplx nua = vertwn(k2, c.ks2);

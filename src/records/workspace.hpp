@@ -38,6 +38,10 @@ struct Workspace {
   int mw = 0;          // intervals of the refined first range of the current frequency
   long long nevd = 0;  // dynamic integrand evaluations (Simpson stage and oscillatory tail)
 
+  // The complex velocities that belong to om: the run frequency's or the static limit's (the
+  // layer constants read from them are formed afresh when neither was filled at om).
+  const Cvel& cvel_at(cplx om) const { return cvel.om == om ? cvel : cvel0; }
+
   // Sizes the amplitude tables for grids of at most nwn points in nl layers and the kernel
   // store for `depths` source depths of such grids (no more than six full-capacity grids);
   // every entry is zero afterwards.

@@ -122,7 +122,6 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
   if (!(r.dt > 0) || nt < 1 || nt > 1 << 30 ||
       std::fabs(2 * std::numbers::pi / (static_cast<double>(nt) * r.dt) - r.dOM) > 1e-9 * r.dOM)
     throw InputError(file, 0, "dt and nt must be positive with 2*pi/(nt*dt) = dOM");
-  r.nt = static_cast<int>(nt);
   const json& h = member(j, "hypocentre", file, false);
   r.hypo = {number(h, "x", file), number(h, "y", file), number(h, "z", file)};
   for (size_t i = 0; i < pts.size(); ++i) {
@@ -134,11 +133,10 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
     const long long label = integer(p, "label", file);
     if (label < std::numeric_limits<int>::min() || label > std::numeric_limits<int>::max())
       throw InputError(file, 0, "the label of point " + std::to_string(i + 1) + " is too large");
-    r.stations.push_back({static_cast<int>(i + 1), static_cast<int>(label), number(p, "x", file),
-                          number(p, "y", file), number(p, "z", file)});
+    r.stations.push_back({static_cast<int>(label), number(p, "x", file), number(p, "y", file),
+                          number(p, "z", file)});
   }
   r.located = true;
-  r.labelled = true;
   return r;
 }
 
@@ -168,10 +166,9 @@ RunInfo rdinput(const std::filesystem::path& path, const std::filesystem::path& 
   r.omi = f.omi;
   r.isgn = m->sign.isgn;
   r.dt = m->dtntsm.dt;
-  r.nt = m->ntime.nt;
   r.hypo = {m->hypo.xhyp, m->hypo.yhyp, m->hypo.zhyp};
   for (int i = 1; i <= m->obs.NOB; ++i)
-    r.stations.push_back({i, i, m->obs.xob(i), m->obs.yob(i), m->obs.zob(i)});
+    r.stations.push_back({i, m->obs.xob(i), m->obs.yob(i), m->obs.zob(i)});
   r.located = true;
   return r;
 }

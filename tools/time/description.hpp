@@ -14,24 +14,21 @@
 
 namespace rudav::timeh {
 
-// One observation point: its number in the result file, its label in the input data file and
-// its position (m; x, y horizontal, z the depth, positive down).
+// One observation point: its label in the input data file (its number when the input data
+// file itself is read) and its position (m; x, y horizontal, z the depth, positive down).
 struct Station {
-  int number = 0;
   int label = 0;
   double x = 0, y = 0, z = 0;
 };
 
-// The run's values rudav-time works with. dt and nt are 0 when unknown (header values only);
-// the stations and the hypocentre are known when `located`.
+// The run's values rudav-time works with. dt is 0 when unknown (header values only); the
+// stations and the hypocentre are known when `located`.
 struct RunInfo {
   std::string source;  // where the values come from, for the summary line
   double dOM = 0, omi = 0;
   int isgn = 0;
   double dt = 0;
-  int nt = 0;
   bool located = false;
-  bool labelled = false;  // the stations carry the labels of the input data file
   std::array<double, 3> hypo{};
   std::vector<Station> stations;
 };

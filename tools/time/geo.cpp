@@ -26,6 +26,7 @@ Bearing bearing(double xe, double ye, double xs, double ys) {
   b.dist = std::hypot(dn, de);
   b.az = b.dist > 0 ? wrap360(std::atan2(de, dn) / kDeg) : 0.0;
   b.baz = wrap360(b.az + 180.0);
+  b.gcarc = b.dist / (kRadius * std::numbers::pi / 180.0);
   return b;
 }
 

@@ -13,6 +13,7 @@ struct LatLon {
 // the epicentre and the back azimuth (degrees clockwise from north, 0 to 360).
 struct Bearing {
   double dist = 0, az = 0, baz = 0;
+  double gcarc = 0;  // the distance as an arc of the sphere of radius 6371 km, degrees
 };
 
 // The bearing of the station at (xs, ys) from the epicentre (xe, ye), x north and y east (m).

@@ -281,7 +281,7 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   t.kevnm = "rudav";
   if (!info.located) return t;
   const Station& s = info.stations[static_cast<size_t>(p - 1)];
-  if (info.labelled) t.kstnm = std::to_string(s.label);
+  t.kstnm = std::to_string(s.label);
   t.user[0] = static_cast<float>(s.x);
   t.user[1] = static_cast<float>(s.y);
   t.user[2] = static_cast<float>(s.z);
@@ -291,7 +291,7 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   t.dist = static_cast<float>(b.dist / 1000.0);
   t.az = static_cast<float>(b.az);
   t.baz = static_cast<float>(b.baz);
-  t.gcarc = static_cast<float>(b.dist / (6371000.0 * std::numbers::pi / 180.0));
+  t.gcarc = static_cast<float>(b.gcarc);
   if (origin) {
     const LatLon st = geographic(*origin, s.x, s.y),
                  ev = geographic(*origin, info.hypo[0], info.hypo[1]);

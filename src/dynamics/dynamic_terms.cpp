@@ -334,9 +334,8 @@ void take_frequency(const Model& m, Log& log, ResultTables& rt, int io, const ra
 // spectra, the first sample of the totals and the thread count).
 void share_frequencies(const Model& m, const Workspace& ws, const DynamicChoices& a,
                        const ResultTables& rt, const std::vector<int>& ios, int threads) {
-  ranks::Pack model;
-  ranks::pack_model(m, model);
   ranks::Pack p;
+  ranks::pack_model(m, p);
   p.put(a);
   p.put(ws.otst);
   p.put(ws.kcache.most);
@@ -352,7 +351,6 @@ void share_frequencies(const Model& m, const Workspace& ws, const DynamicChoices
     for (int c = 1; c <= 3; ++c) p.put(rt.gt0(c, iob));
   // Everything is packed before the job is announced: the other ranks then receive it whole.
   ranks::announce(ranks::Job::dynamic_terms);
-  ranks::broadcast(model.bytes());
   ranks::broadcast(p.bytes());
 }
 
@@ -436,10 +434,8 @@ void hkqvwd_share(Workspace& ws) {
   auto m = std::make_unique<Model>();
   std::vector<std::byte> bytes;
   ranks::broadcast(bytes);
-  ranks::Unpack model(bytes);
-  ranks::unpack_model(model, *m);
-  ranks::broadcast(bytes);
   ranks::Unpack u(bytes);
+  ranks::unpack_model(u, *m);
   DynamicChoices a;
   std::vector<int> ios;
   int threads = 1;

@@ -458,15 +458,13 @@ void ranked_points(const Model& m, Workspace& ws, Log& log, const Keys& k, Work&
 
 // On rank 0: hands the other ranks the model, the answers of the dialogue and the threads.
 void share_points(const Model& m, const Keys& k, int threads) {
-  ranks::Pack model;
-  ranks::pack_model(m, model);
-  ranks::Pack keys;
-  keys.put(k);
-  keys.put(threads);
+  ranks::Pack p;
+  ranks::pack_model(m, p);
+  p.put(k);
+  p.put(threads);
   // Everything is packed before the job is announced: the other ranks then receive it whole.
   ranks::announce(ranks::Job::static_terms);
-  ranks::broadcast(model.bytes());
-  ranks::broadcast(keys.bytes());
+  ranks::broadcast(p.bytes());
 }
 
 }  // namespace
@@ -476,10 +474,8 @@ void hkqvws_share(Workspace& ws) {
   auto m = std::make_unique<Model>();
   std::vector<std::byte> bytes;
   ranks::broadcast(bytes);
-  ranks::Unpack model(bytes);
-  ranks::unpack_model(model, *m);
-  ranks::broadcast(bytes);
   ranks::Unpack u(bytes);
+  ranks::unpack_model(u, *m);
   Keys k;
   int threads = 1;
   u.get(k);

@@ -102,6 +102,26 @@ struct SubFault {
   throw RunStop{};
 }
 
+// The term of the field u of one Gauss point in window itw at the frequency om1 (edt its
+// rupture delay factor, smo the window's moment spectrum there): moment tensor times kernels,
+// times the moment spectrum, the rigidity share, the rupture and window delays and the Gauss
+// weight wt.
+std::array<cplx, 3> window_term(const Model& m, const Work& w, const Uxyz& u, cplx om1, cplx edt,
+                                int itw, cplx smo, cplx share, double wt) {
+  const cplx iu(0, 1);
+  const cplx edt0 = std::exp(iu * om1 * (m.flt.dtw * (itw - 1)));
+  cplx g[3];
+  for (int a = 1; a <= 3; ++a)
+    for (int b = 1; b <= 3; ++b) {
+      const double en = w.ens(a, b, itw);
+      g[0] += en * u.ux(b, a);
+      g[1] += en * u.uy(b, a);
+      g[2] += en * u.uz(b, a);
+    }
+  const cplx fac = smo * share * edt * edt0 * wt;
+  return {g[0] * fac, g[1] * fac, g[2] * fac};
+}
+
 // Adds the field u0 of one Gauss point, formed with the dynamic layer matrices at (0, omi), to
 // the first sample of the totals of the element's observation point, with the factors of the
 // static spectra's first sample (spread).
@@ -110,25 +130,14 @@ void spread0(const Model& m, const Work& w, const Elem& e, const Uxyz& u0, doubl
   const cplx iu(0, 1), om1(0.0, m.freqf.omi);
   const cplx edt = std::exp(iu * om1 * td);
   for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
-    const cplx smo = res.smos(1, itw) * share;
-    const cplx edt0 = std::exp(iu * om1 * (m.flt.dtw * (itw - 1)));
-    cplx g[3];
-    for (int a = 1; a <= 3; ++a)
-      for (int b = 1; b <= 3; ++b) {
-        const double en = w.ens(a, b, itw);
-        g[0] += en * u0.ux(b, a);
-        g[1] += en * u0.uy(b, a);
-        g[2] += en * u0.uz(b, a);
-      }
-    const cplx fac = smo * edt * edt0 * wt;
-    for (int c = 0; c < 3; ++c) res.gt0(c + 1, e.iob) += g[c] * fac;
+    const std::array<cplx, 3> g = window_term(m, w, u0, om1, edt, itw, res.smos(1, itw), share, wt);
+    for (int c = 0; c < 3; ++c) res.gt0(c + 1, e.iob) += g[static_cast<std::size_t>(c)];
   }
 }
 
 // Adds the field u of one Gauss point to the static spectra of the element's observation point
-// at every frequency and time window: moment tensor times kernels, the window's moment spectrum
-// times the rigidity share, the rupture delay td and the window delay, the Gauss weight wt; and
-// the moment tensor times kernels, moment, share and wt alone to the static displacement w.ust.
+// at every frequency and time window (window_term), and the moment tensor times kernels,
+// moment, share and wt alone to the static displacement w.ust.
 void spread(const Model& m, Log& log, const Keys& k, Work& w, const Elem& e, const Uxyz& u,
             double td, cplx share, double wt, ResultTables& res) {
   const cplx iu(0, 1);
@@ -146,38 +155,36 @@ void spread(const Model& m, Log& log, const Keys& k, Work& w, const Elem& e, con
     const cplx om1((io - 1) * m.freqf.dOM, m.freqf.omi);
     const cplx edt = std::exp(iu * om1 * td);
     for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
-      const cplx smo = res.smos(io, itw) * share;
-      const cplx edt0 = std::exp(iu * om1 * (m.flt.dtw * (itw - 1)));
-      cplx gx = 0, gy = 0, gz = 0;
-      for (int a = 1; a <= 3; ++a)
-        for (int b = 1; b <= 3; ++b) {
-          const double en = w.ens(a, b, itw);
-          gx += en * u.ux(b, a);
-          gy += en * u.uy(b, a);
-          gz += en * u.uz(b, a);
-        }
-      const cplx fac = smo * edt * edt0 * wt;
-      res.gxs(io, e.iob) += gx * fac;
-      res.gys(io, e.iob) += gy * fac;
-      res.gzs(io, e.iob) += gz * fac;
+      const std::array<cplx, 3> g =
+          window_term(m, w, u, om1, edt, itw, res.smos(io, itw), share, wt);
+      res.gxs(io, e.iob) += g[0];
+      res.gys(io, e.iob) += g[1];
+      res.gzs(io, e.iob) += g[2];
       if (k.iout == 1) outstop(log, w, res, io, e.iob);
     }
   }
+}
+
+// The field u of the current Gauss point at the frequency om and the offset (rx, ry) of the
+// receiver: the integrals of both ranges (each from its starting panel counts; samples to the
+// integrand dumps when given) and the kernels assembled from them.
+void point_field(const Model& m, Workspace& ws, Log& log, cplx om, double rx, double ry,
+                 std::ostream* dump1, std::ostream* dump2, Uxyz& u) {
+  Qvw qg, qs;
+  ws.counters.nsp1 = m.wvnums.nint1;
+  ws.counters.nsp2 = m.wvnums.nint2;
+  qvwrzs1(m, ws, log, om, qg, dump1);
+  qvwrzs2(m, ws, log, om, qs, dump2);
+  qg.addmul(qs, 1.0);
+  asmuxyz(qg, rx, ry, u);
 }
 
 // The field of the current Gauss point at (0, omi) with the dynamic layer matrices, into t.u0:
 // the same integrations at the frequency (kZeroDynamic, omi), their counts left out and their
 // text into quiet (the console reports those of the static forms).
 void dynamic_zero(const Model& m, Workspace& ws, Log& quiet, double rx, double ry, GaussTerm& t) {
-  const cplx om0(kZeroDynamic, m.freqf.omi);
   const auto counted = ws.counters;
-  Qvw qg, qs;
-  ws.counters.nsp1 = m.wvnums.nint1;
-  ws.counters.nsp2 = m.wvnums.nint2;
-  qvwrzs1(m, ws, quiet, om0, qg, nullptr);
-  qvwrzs2(m, ws, quiet, om0, qs, nullptr);
-  qg.addmul(qs, 1.0);
-  asmuxyz(qg, rx, ry, t.u0);
+  point_field(m, ws, quiet, cplx(kZeroDynamic, m.freqf.omi), rx, ry, nullptr, nullptr, t.u0);
   t.with_u0 = true;
   ws.counters = counted;
 }
@@ -220,13 +227,7 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, const Elem& 
       // only a receiver at the point itself has no finite field.
       if (r == 0 && dz == 0) samestop(log, e);
       ws.fcqvw.rhz = r;
-      Qvw qg, qs;
-      ws.counters.nsp1 = m.wvnums.nint1;
-      ws.counters.nsp2 = m.wvnums.nint2;
-      qvwrzs1(m, ws, log, om, qg, dumps[0]);
-      qvwrzs2(m, ws, log, om, qs, dumps[1]);
-      qg.addmul(qs, 1.0);
-      asmuxyz(qg, rx, ry, t.u);
+      point_field(m, ws, log, om, rx, ry, dumps[0], dumps[1], t.u);
       if (k.iout != 1 && !m.legacy_spectra) dynamic_zero(m, ws, out.quiet.log(), rx, ry, t);
       // The moment's rigidity: the real one of the source layer, as in the dynamic terms (the
       // replaced program took the complex one of the frequency (0, omi)).

@@ -47,10 +47,11 @@ int output_sample(const Model& m, double ofreq) {
 }
 
 // The answer of the record, or the typed one (stored), or 0 without keys.
-int Dialogue::answer(std::optional<int>& field, const char* what) {
+template <class T>
+T Dialogue::answer(std::optional<T>& field, const char* what) {
   log_.flush();
   if (!field) {
-    int v = 0;
+    T v = 0;
     if (keys_ != nullptr) keys_->read({v}, what);
     field = v;
   }
@@ -175,13 +176,7 @@ DynamicChoices Dialogue::dynamics(const Model& m) {
     log_.con("");
     log_.both((Free("Available Frequency Range (Hz) =") << 0.0 << m.freqf.NOM * df0).str());
     prompt(log_, {"Enter Output Frequency (Hz)"});
-    log_.flush();
-    if (!a_.ofreq) {
-      double f = 0;
-      if (keys_ != nullptr) keys_->read({f}, "the output frequency in Hz");
-      a_.ofreq = f;
-    }
-    a.ioutom = output_sample(m, *a_.ofreq);
+    a.ioutom = output_sample(m, answer(a_.ofreq, "the output frequency in Hz"));
     if (a.ioutom == 0) {
       log_.both(Free(" The output frequency lies outside the computed frequencies:").str());
       log_.both(

@@ -35,7 +35,8 @@ class Dialogue {
   DynamicChoices dynamics(const Model& m);
 
  private:
-  int answer(std::optional<int>& field, const char* what);
+  template <class T>
+  T answer(std::optional<T>& field, const char* what);
   Xyz point(std::optional<Xyz>& field, const char* what);
   Xyz integrand_point(const Model& m, std::optional<Xyz>& field, const char* first,
                       const char* what);

@@ -206,7 +206,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     const DynamicChoices d = ask.dynamics(m);
     kept_d = d;
     warn_answers(m, log, err, statics, d);
-    const long n = d.iout == 1 ? 1 : m.freqf.NOM + 2 - m.freqf.nom1;
+    const long n = static_cast<long>(frequencies(m, d).size());
     const StageProgress sp(progress, "dynamic terms", "frequencies", n, std::min<long>(threads, n));
     // The totals gx, gy, gz on `threads` threads: dynamic terms plus the static tables.
     hkqvwd(m, ws, log, d, r, {}, threads, progress);

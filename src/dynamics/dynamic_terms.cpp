@@ -205,15 +205,6 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   throw RunStop{};
 }
 
-// The frequency numbers the loop computes, ascending: nom1..NOM+1, in integrand-output mode
-// only the output sample.
-std::vector<int> frequencies(const Model& m, const DynamicChoices& a) {
-  std::vector<int> ios;
-  for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io)
-    if (a.iout != 1 || io == a.ioutom) ios.push_back(io);
-  return ios;
-}
-
 // All observation points of frequency number io: the totals rt.gx, rt.gy, rt.gz of io.
 void one_frequency(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
                    std::ostream* dint, ResultTables& rt, int io) {
@@ -381,6 +372,14 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Dynamic
 }
 
 }  // namespace
+
+std::vector<int> frequencies(const Model& m, const DynamicChoices& a) {
+  // nom1..NOM+1, or the output sample alone.
+  std::vector<int> ios;
+  for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io)
+    if (a.iout != 1 || io == a.ioutom) ios.push_back(io);
+  return ios;
+}
 
 // Total spectra: the dynamic terms per frequency on the refined grid plus the static spectra.
 void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, ResultTables& rt,

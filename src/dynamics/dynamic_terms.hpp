@@ -14,6 +14,10 @@
 
 namespace rudav {
 
+// The frequency numbers the dynamic terms compute, ascending: nom1..NOM+1, in integrand-output
+// mode only the output sample.
+std::vector<int> frequencies(const Model& m, const DynamicChoices& a);
+
 // Computes, with the dialogue's answers a (integrand combination, integrand-output mode with its
 // point and frequency number, Gauss-point rule), for every frequency and observation point the
 // dynamic spectra of all sub-faults, Gauss points and time windows and adds the static

@@ -371,6 +371,27 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Dynamic
   }
 }
 
+// The frequencies ios on `threads` threads (and over the ranks of an MPI run), or, with the
+// integrand dump `dump` (integrand-output mode), in order on this thread alone; each
+// frequency's text is written as soon as those before it are, and counts one step of progress
+// (when given).
+void frequency_loop(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
+                    ResultTables& rt, const std::vector<int>& ios, int threads, Progress* progress,
+                    std::ostream* dump) {
+  const int nth = std::min(threads, static_cast<int>(ios.size()));
+  if ((nth > 1 || ranks::count() > 1) && dump == nullptr) {
+    if (ranks::count() > 1) share_frequencies(m, ws, a, rt, ios, threads);
+    parallel_frequencies(m, ws, log, a, rt, ios, nth, progress);
+    return;
+  }
+  size_for_run(m, a, ws);
+  for (const int io : ios) {
+    one_frequency(m, ws, log, a, dump, rt, io);
+    log.flush();
+    if (progress != nullptr) progress->step();
+  }
+}
+
 }  // namespace
 
 std::vector<int> frequencies(const Model& m, const DynamicChoices& a) {
@@ -390,22 +411,9 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
   ws.otst.icomb = a.icomb;
   log.chk("");
   log.chk(io::Free("from HKQVW:").str());
-
-  const std::vector<int> ios = frequencies(m, a);
-  const int nth = std::min(threads, static_cast<int>(ios.size()));
-  if ((nth > 1 || ranks::count() > 1) && a.iout != 1) {
-    if (ranks::count() > 1) share_frequencies(m, ws, a, rt, ios, threads);
-    parallel_frequencies(m, ws, log, a, rt, ios, nth, progress);
-    return;
-  }
-  size_for_run(m, a, ws);
-  std::ostream* dump = dint ? &*dint : nullptr;
   try {
-    for (const int io : ios) {
-      one_frequency(m, ws, log, a, dump, rt, io);
-      log.flush();
-      if (progress != nullptr) progress->step();
-    }
+    frequency_loop(m, ws, log, a, rt, frequencies(m, a), threads, progress,
+                   dint ? &*dint : nullptr);
   } catch (const DumpDone& d) {
     finish_dump(log, dint, dir, d);
   }
@@ -417,14 +425,7 @@ void hkqvwd_at(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
                const std::vector<int>& ios, int threads) {
   capacity_checks(m, log);
   ws.otst.icomb = a.icomb;
-  const int nth = std::min(threads, static_cast<int>(ios.size()));
-  if (nth > 1 || ranks::count() > 1) {
-    if (ranks::count() > 1) share_frequencies(m, ws, a, rt, ios, threads);
-    parallel_frequencies(m, ws, log, a, rt, ios, nth, nullptr);
-    return;
-  }
-  size_for_run(m, a, ws);
-  for (const int io : ios) one_frequency(m, ws, log, a, nullptr, rt, io);
+  frequency_loop(m, ws, log, a, rt, ios, threads, nullptr, nullptr);
 }
 
 // The frequencies rank 0 deals this rank: the model and the loop's settings from rank 0, the

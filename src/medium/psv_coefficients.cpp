@@ -35,9 +35,9 @@ void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   mtxpsvc(om, wn, clo(m, cv, om, 1), cms, cmp, ea);
   if (lr == 1) keep_receiver_layer(ws.mrtpsv, ea, cms, cmp);
   ddupsvc(om, wn, lr == 1 ? zr : s.thk(1), cms, cmp, dub);
-  // Traction-free surface: Sd*d + Su*u = 0 for the pairs at depth 0.
-  ws.mrtpsv.mrudp(0) = mul(mul(inv2(block(ea, 3, 1)), block(ea, 3, 3)), dub);
-  for (cplx& x : ws.mrtpsv.mrudp(0).v) x = -x;
+  // The static form's blocks do not depend on the wavenumber: formed once with the constants.
+  const bool once = om.real() == 0.0 && cv.om == om;
+  ws.mrtpsv.mrudp(0) = mul(once ? cv.sfree : free_surface(ea), dub);
   if (nl == 1) return;
   ddupsvc(om, wn, lr == 1 ? s.thk(1) - zr : s.thk(1), cms, cmp, dda);
   for (int i = 1; i <= nl - 1; ++i) {
@@ -49,7 +49,8 @@ void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
     ddupsvc(om, wn, hub, cms, cmp, dub);
     // Unless the receiver lies in the half-space, the generalized matrices read only the
     // downgoing incidence at the half-space's interface.
-    mtrpsv(ws, ea, eb, dda, dub, i, b < nl || lr == nl);
+    const bool upgoing = b < nl || lr == nl;
+    mtrpsv(ws, once ? cv.sifc(i) : ifcblocks(ea, eb, upgoing), dda, dub, i, upgoing);
     ea = eb;
     // Outside the receiver's layer both pairs cross the whole layer: one phase matrix.
     if (b < nl && lr == b) ddupsvc(om, wn, s.thk(b) - zr, cms, cmp, dda);

@@ -149,9 +149,8 @@ Mat4 inv4(const Mat4& a) {
   return x;
 }
 
-void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, const Mat2& dub, int l,
-            bool upgoing) {
-  // Continuity of displacement and traction at interface l, solved for the outgoing pairs of
+IfcBlocks ifcblocks(const Mat4& ea, const Mat4& eb, bool upgoing) {
+  // Continuity of displacement and traction at the interface, solved for the outgoing pairs of
   // each incidence (columns 1-2 of t the downgoing one, 3-4 the upgoing one).
   Mat4 mm, nn;
   for (int r = 1; r <= 4; ++r) {
@@ -170,12 +169,25 @@ void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, cons
     for (int r = 1; r <= 4; ++r)
       t(r, c) =
           mi(r, 1) * nn(1, c) + mi(r, 2) * nn(2, c) + mi(r, 3) * nn(3, c) + mi(r, 4) * nn(4, c);
+  return {block(t, 1, 1), block(t, 3, 1), block(t, 1, 3), block(t, 3, 3)};
+}
+
+void mtrpsv(Workspace& ws, const IfcBlocks& b, const Mat2& dda, const Mat2& dub, int l,
+            bool upgoing) {
+  // Each block times the phase matrix of its incident pair.
   Mrtpsv& g = ws.mrtpsv;
-  g.mtdp(l) = mul(block(t, 1, 1), dda);
-  g.mrdup(l) = mul(block(t, 3, 1), dda);
+  g.mtdp(l) = mul(b.td, dda);
+  g.mrdup(l) = mul(b.rdu, dda);
   if (!upgoing) return;
-  g.mrudp(l) = mul(block(t, 1, 3), dub);
-  g.mtup(l) = mul(block(t, 3, 3), dub);
+  g.mrudp(l) = mul(b.rud, dub);
+  g.mtup(l) = mul(b.tu, dub);
+}
+
+Mat2 free_surface(const Mat4& ea) {
+  // Traction-free surface: Sd*d + Su*u = 0 for the pairs at depth 0, so d = -Sd^-1 Su u.
+  Mat2 r = mul(inv2(block(ea, 3, 1)), block(ea, 3, 3));
+  for (cplx& x : r.v) x = -x;
+  return r;
 }
 
 }  // namespace rudav

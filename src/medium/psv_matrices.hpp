@@ -39,11 +39,19 @@ void psvfield(const PsvPoint& p, const Vec2& d, const Vec2& u, Mat2& ur);
 // Inverse of a 4x4 matrix in closed form by complementary 2x2 minors (no pivoting).
 Mat4 inv4(const Mat4& a);
 
-// Reflection/transmission matrices of interface l between layers l (matrix ea) and l+1
-// (matrix eb), times the phase matrices dda (downgoing in l) and dub (upgoing in l+1);
-// writes mtdp(l), mrdup(l) of ws.mrtpsv, and mtup(l), mrudp(l) when upgoing is true (they
-// are not read for the half-space's interface when the receiver lies above it).
-void mtrpsv(Workspace& ws, const Mat4& ea, const Mat4& eb, const Mat2& dda, const Mat2& dub, int l,
+// Reflection and transmission blocks of the interface between a layer of matrix ea above and
+// one of matrix eb below; the upgoing incidence's blocks (rud, tu) only when upgoing is true.
+IfcBlocks ifcblocks(const Mat4& ea, const Mat4& eb, bool upgoing);
+
+// Reflection/transmission matrices of interface l from its blocks b, times the phase matrices
+// dda (downgoing in l) and dub (upgoing in l+1); writes mtdp(l), mrdup(l) of ws.mrtpsv, and
+// mtup(l), mrudp(l) when upgoing is true (they are not read for the half-space's interface
+// when the receiver lies above it).
+void mtrpsv(Workspace& ws, const IfcBlocks& b, const Mat2& dda, const Mat2& dub, int l,
             bool upgoing);
+
+// Reflection of an upgoing pair at the free surface into the downgoing pair, from the matrix
+// ea of the first layer (no phase matrix).
+Mat2 free_surface(const Mat4& ea);
 
 }  // namespace rudav

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "medium/psv_matrices.hpp"
+
 namespace rudav {
 namespace {
 
@@ -50,11 +52,25 @@ LayerOm layer_om(const Model& m, cplx om, int l, cplx vsc, cplx vpc) {
 }
 
 void setcvel(const Model& m, cplx om, Cvel& c) {
-  // Both velocities and the layer constants of every layer, then the frequency they belong to.
-  for (int l = 1; l <= m.strc.NL; ++l) {
+  // Both velocities and the layer constants of every layer; in the static form the interfaces'
+  // blocks from the layer matrices at k = 1; then the frequency they belong to.
+  const int nl = m.strc.NL;
+  for (int l = 1; l <= nl; ++l) {
     c.vsc(l) = funcvsc(m, om, l);
     c.vpc(l) = funcvpc(m, om, l);
     c.lo(l) = layer_om(m, om, l, c.vsc(l), c.vpc(l));
+  }
+  if (om.real() == 0.0) {
+    const cplx k1 = 1.0;
+    cplx cms = 0.0, cmp = 0.0;
+    Mat4 ea, eb;
+    mtxpsvc(om, k1, c.lo(1), cms, cmp, ea);
+    c.sfree = free_surface(ea);
+    for (int i = 1; i <= nl - 1; ++i) {
+      mtxpsvc(om, k1, c.lo(i + 1), cms, cmp, eb);
+      c.sifc(i) = ifcblocks(ea, eb, true);
+      ea = eb;
+    }
   }
   c.om = om;
 }

@@ -71,12 +71,26 @@ struct LayerOm {
   cplx x0;   // (1 + r)/(1 - r), r = vsc^2/vpc^2, of the static form (Re(om) = 0)
 };
 
+// The reflection and transmission blocks of one P-SV interface before the phase matrices of
+// the incident waves: (r, c) maps incident type c to outgoing type r.
+struct IfcBlocks {
+  Mat2 td;   // downgoing pair transmitted down
+  Mat2 rdu;  // downgoing pair reflected up
+  Mat2 rud;  // upgoing pair reflected down
+  Mat2 tu;   // upgoing pair transmitted up
+};
+
 // Complex velocities of every layer at one frequency and the layer constants made from them,
 // so that the kernels evaluated at every grid point do not rebuild them (filled by setcvel).
+// In the static form (Re(om) = 0) the traction rows of every layer matrix carry the factor k,
+// which the continuity conditions cancel: each interface's blocks and the free surface's
+// reflection are then the same at every wavenumber and are formed here once.
 struct Cvel {
   cplx om{std::nan(""), 0.0};       // the frequency of the table; NaN until it is filled
   Vec1<cplx, kMaxLayers> vsc, vpc;  // funcvsc(om, l) and funcvpc(om, l) of layer l
   Vec1<LayerOm, kMaxLayers> lo;     // layer_om(om, l) of layer l
+  IfcTable<IfcBlocks> sifc;         // static form: blocks of interfaces 1..NL-1
+  Mat2 sfree;                       // static form: the free surface's reflection, no phase
 };
 
 // Modified SH coefficients per interface 0..20, phase factor of the incident wave included.

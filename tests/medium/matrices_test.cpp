@@ -221,5 +221,34 @@ TEST(HalfSpace, OnlyTheFreeSurfaceReflects) {
     }
 }
 
+TEST(StaticForm, InterfaceBlocksFormedOnceEqualThoseOfEachWavenumber) {
+  // The static form's interface and free-surface matrices taken from the blocks of the layer
+  // constants must equal those solved at every wavenumber, real or complex, to rounding.
+  Bench b;
+  set_medium(*b.m, {{2.1, 3000.0, 80.0, 0.0, 1700.0, 40.0, 0.0, 400.0},
+                    {2.5, 4200.0, 150.0, 0.0, 2400.0, 70.0, 0.0, 900.0},
+                    {2.8, 6100.0, 500.0, 0.0, 3500.0, 250.0, 0.0, 0.0}});
+  b.ws->soly.lrc = 2;
+  b.ws->soly.zrl = 300.0;
+  const cplx om(0.0, 0.125);
+  auto scaled = [](const Mat2& a, const Mat2& x) { return diff(a, x) / maxabs(x); };
+  for (const cplx k : {cplx(2e-5, 0.0), cplx(0.003, 0.0), cplx(0.004, -0.0007)}) {
+    b.ws->cvel0 = Cvel{};
+    gnrtpsvc(*b.m, *b.ws, om, k);
+    const Mrtpsv each = b.ws->mrtpsv;
+    setcvel(*b.m, om, b.ws->cvel0);
+    gnrtpsvc(*b.m, *b.ws, om, k);
+    const Mrtpsv& once = b.ws->mrtpsv;
+    EXPECT_LT(scaled(once.mrudp(0), each.mrudp(0)), 1e-14) << k;
+    for (int i = 1; i <= 2; ++i) {
+      EXPECT_LT(scaled(once.mtdp(i), each.mtdp(i)), 1e-13) << k << " " << i;
+      EXPECT_LT(scaled(once.mrdup(i), each.mrdup(i)), 1e-13) << k << " " << i;
+    }
+    // The half-space's upgoing incidence is not formed for a receiver above it.
+    EXPECT_LT(scaled(once.mtup(1), each.mtup(1)), 1e-13) << k;
+    EXPECT_LT(scaled(once.mrudp(1), each.mrudp(1)), 1e-13) << k;
+  }
+}
+
 }  // namespace
 }  // namespace rudav

@@ -58,7 +58,7 @@ void fill_sh(const Model& m, Workspace& ws, cplx om, Dush& t, int k0, int k1) {
     const cplx dq = -w / kTwoPi;
     // The entries that exist: no pairs above a source on the free surface, no upgoing one
     // below a source in the half-space.
-    const ShSource p = shsource(s, g, l, zr, nu, e21, e22, dq);
+    const ShSource p = shsource(s, g, ws.mrtsh, l, zr, e21, e22, dq);
     if (!surface) {
       t.cusu(k) = p.cusu;
       t.cdsu(k) = p.cdsu;
@@ -93,12 +93,12 @@ void fill_psv(const Model& m, Workspace& ws, cplx om, Dupsv& tx, Dupsv& tz, int 
   const double zr = ws.soly.zrl;
   const bool surface = l == 1 && zr == 0.0;
   const Grtpsv& g = ws.grtpsv;
-  const Mrtpsv& r = ws.mrtpsv;  // the receiver layer's matrix, formed by gnrtpsvc
+  const Mrtpsv& r = ws.mrtpsv;  // the receiver layer's matrices, formed by gnrtpsvc
   for (int k = k0; k <= k1; ++k) {
     const cplx c(ws.wvnum.wn(k), 0.0);
     gnrtpsvc(m, ws, om, c);
     PsvSource px, pz;
-    psvsource(s, g, om, c, l, zr, r.er, r.ers, r.erp, px, pz);
+    psvsource(s, g, r, c, l, zr, px, pz);
     // The entries that exist, as for the SH table.
     for (auto [t, p] : {std::pair{&tx, &px}, std::pair{&tz, &pz}}) {
       if (!surface) {

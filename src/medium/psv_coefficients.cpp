@@ -6,22 +6,11 @@
 #include "medium/velocities.hpp"
 
 namespace rudav {
-namespace {
-
-// Keeps the receiver layer's plane-wave matrix and vertical wavenumbers for the amplitude
-// tables, which need them at the same frequency and wavenumber.
-void keep_receiver_layer(Mrtpsv& r, const Mat4& e, cplx cms, cplx cmp) {
-  r.er = e;
-  r.ers = cms;
-  r.erp = cmp;
-}
-
-}  // namespace
 
 void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   // Free-surface reflection and every interface's matrices, each times the phase matrix of
   // its incident waves across their layer (from the receiver depth in the receiver's layer);
-  // the receiver layer's plane-wave matrix on the way.
+  // the receiver layer's plane-wave matrix and its phase matrices on the way.
   assert(m.strc.NL >= 1 && m.strc.NL <= kMaxLayers);  // the drivers refuse other counts
   const Strc& s = m.strc;
   const int nl = s.NL;
@@ -33,27 +22,37 @@ void mdrtpsvc(const Model& m, Workspace& ws, cplx om, cplx wn) {
   Mat2 dda, dub;
   cplx cms = 0.0, cmp = 0.0;
   mtxpsvc(om, wn, clo(m, cv, om, 1), cms, cmp, ea);
-  if (lr == 1) keep_receiver_layer(ws.mrtpsv, ea, cms, cmp);
   ddupsvc(om, wn, lr == 1 ? zr : s.thk(1), cms, cmp, dub);
+  if (lr == 1) {
+    ws.mrtpsv.er = ea;
+    ws.mrtpsv.phu = dub;
+  }
   // The static form's blocks do not depend on the wavenumber: formed once with the constants.
   const bool once = om.real() == 0.0 && cv.om == om;
   ws.mrtpsv.mrudp(0) = mul(once ? cv.sfree : free_surface(ea), dub);
   if (nl == 1) return;
   ddupsvc(om, wn, lr == 1 ? s.thk(1) - zr : s.thk(1), cms, cmp, dda);
+  if (lr == 1) ws.mrtpsv.phd = dda;
   for (int i = 1; i <= nl - 1; ++i) {
     const int b = i + 1;
     mtxpsvc(om, wn, clo(m, cv, om, b), cms, cmp, eb);
-    if (lr == b) keep_receiver_layer(ws.mrtpsv, eb, cms, cmp);
     // The half-space has no upgoing wave unless the receiver lies in it.
     const double hub = lr == b ? zr : (b == nl ? 0.0 : s.thk(b));
     ddupsvc(om, wn, hub, cms, cmp, dub);
+    if (lr == b) {
+      ws.mrtpsv.er = eb;
+      ws.mrtpsv.phu = dub;
+    }
     // Unless the receiver lies in the half-space, the generalized matrices read only the
     // downgoing incidence at the half-space's interface.
     const bool upgoing = b < nl || lr == nl;
     mtrpsv(ws, once ? cv.sifc(i) : ifcblocks(ea, eb, upgoing), dda, dub, i, upgoing);
     ea = eb;
     // Outside the receiver's layer both pairs cross the whole layer: one phase matrix.
-    if (b < nl && lr == b) ddupsvc(om, wn, s.thk(b) - zr, cms, cmp, dda);
+    if (b < nl && lr == b) {
+      ddupsvc(om, wn, s.thk(b) - zr, cms, cmp, dda);
+      ws.mrtpsv.phd = dda;
+    }
     if (b < nl && lr != b) dda = dub;
   }
 }

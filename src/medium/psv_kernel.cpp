@@ -48,15 +48,14 @@ void rtpsvc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, Mat2& urx
   const Grtpsv& g = ws.grtpsv;
   Amppsv& a = ws.amppsv;
 
-  Mat4 ee;
-  cplx cms = 0.0, cmp = 0.0;
-  mtxpsvc(m, om, wn, lr, cms, cmp, ee);
   PsvSource px, pz;
-  psvsource(s, g, om, wn, lr, zr, ee, cms, cmp, px, pz);
+  psvsource(s, g, ws.mrtpsv, wn, lr, zr, px, pz);
   propagate(g, nl, lr, px, a.cdx, a.cux);
   propagate(g, nl, lr, pz, a.cdz, a.cuz);
 
   // Source point: which pairs meet it, and over which distances their phases run.
+  Mat4 ee;
+  cplx cms = 0.0, cmp = 0.0;
   mtxpsvc(m, om, wn, ls, cms, cmp, ee);
   double da = zs, db = zr - zs;
   bool up = true;

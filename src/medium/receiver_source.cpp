@@ -8,8 +8,8 @@
 
 namespace rudav {
 
-ShSource shsource(const Strc& s, const Grtsh& g, int lr, double zr, cplx nu, cplx e21, cplx e22,
-                  cplx dq) {
+ShSource shsource(const Strc& s, const Grtsh& g, const Mrtsh& r, int lr, double zr, cplx e21,
+                  cplx e22, cplx dq) {
   // The traction jump dq against the waves reflected back by the stacks above and below.
   const int nl = s.NL;
   ShSource p;
@@ -17,18 +17,18 @@ ShSource shsource(const Strc& s, const Grtsh& g, int lr, double zr, cplx nu, cpl
     if (nl == 1) {
       p.cdsd = cdiv(dq, e21);
     } else {
-      const cplx d = decay(nu, s.thk(1));
-      p.cdsd = cdiv(dq, e22 * d * g.grdu(1) + e21);
+      // The decay down to the layer's bottom runs over its whole thickness.
+      p.cdsd = cdiv(dq, e22 * r.erd * g.grdu(1) + e21);
       p.cusd = g.grdu(1) * p.cdsd;
     }
     return p;
   }
-  const cplx d = decay(nu, zr);
+  const cplx d = r.eru;
   const cplx au = d * g.grud(lr - 1) + 1.0;
   const cplx bu = e21 * d * g.grud(lr - 1) + e22;
   cplx ad = 1.0, bd = e21;
   if (lr != nl) {
-    const cplx u = decay(nu, s.thk(lr) - zr);
+    const cplx u = r.erd;
     ad = u * g.grdu(lr) + 1.0;
     bd = e22 * u * g.grdu(lr) + e21;
   }
@@ -40,25 +40,20 @@ ShSource shsource(const Strc& s, const Grtsh& g, int lr, double zr, cplx nu, cpl
   return p;
 }
 
-void psvsource(const Strc& s, const Grtpsv& g, cplx om, cplx wn, int lr, double zr, const Mat4& ee,
-               cplx cms, cplx cmp, PsvSource& px, PsvSource& pz) {
+void psvsource(const Strc& s, const Grtpsv& g, const Mrtpsv& r, cplx wn, int lr, double zr,
+               PsvSource& px, PsvSource& pz) {
   // The traction jumps against the pairs reflected back by the stacks above and below.
   const int nl = s.NL;
+  const Mat4& ee = r.er;
   const Mat2 ud = block(ee, 1, 1), uu = block(ee, 1, 3);
   const Mat2 sd = block(ee, 3, 1), su = block(ee, 3, 3);
   const cplx dqx = -wn / 6.2831853072;  // shear traction jump of the x-type source
   const cplx dqz = wn / 6.2831853072;   // normal traction jump of the z-type source
   px = PsvSource{};
   pz = PsvSource{};
-  Mat2 ph;
   if (lr == 1 && zr == 0.0) {
-    Mat2 kk;
-    if (nl == 1) {
-      kk = inv2(sd);
-    } else {
-      ddupsvc(om, wn, s.thk(1), cms, cmp, ph);
-      kk = inv2(add(mul(mul(su, ph), g.grdup(1)), sd));
-    }
+    // The phase down to the layer's bottom runs over its whole thickness.
+    const Mat2 kk = nl == 1 ? inv2(sd) : inv2(add(mul(mul(su, r.phd), g.grdup(1)), sd));
     px.cdsd = scale(col(kk, 1), dqx);
     pz.cdsd = scale(col(kk, 2), dqz);
     if (nl > 1) {
@@ -67,13 +62,11 @@ void psvsource(const Strc& s, const Grtpsv& g, cplx om, cplx wn, int lr, double 
     }
     return;
   }
-  ddupsvc(om, wn, zr, cms, cmp, ph);
-  const Mat2 e = mul(ph, g.grudp(lr - 1));
+  const Mat2 e = mul(r.phu, g.grudp(lr - 1));
   const Mat2 au = add(mul(ud, e), uu), bu = add(mul(sd, e), su);
   Mat2 ad = ud, bd = sd;
   if (lr != nl) {
-    ddupsvc(om, wn, s.thk(lr) - zr, cms, cmp, ph);
-    const Mat2 e2 = mul(ph, g.grdup(lr));
+    const Mat2 e2 = mul(r.phd, g.grdup(lr));
     ad = add(mul(uu, e2), ud);
     bd = add(mul(su, e2), sd);
   }

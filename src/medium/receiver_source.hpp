@@ -23,16 +23,17 @@ struct PsvSource {
 };
 
 // SH amplitudes of the unit source at the receiver (layer lr, depth zr in it) whose traction
-// jumps by dq, from the generalized coefficients g, the vertical wavenumber nu of the layer and
-// the traction row (e21, e22) of its layer matrix (the displacement row is (1, 1)).
-ShSource shsource(const Strc& s, const Grtsh& g, int lr, double zr, cplx nu, cplx e21, cplx e22,
-                  cplx dq);
+// jumps by dq, from the generalized coefficients g, the receiver layer's decays that r holds
+// from the same (om, wn) and the traction row (e21, e22) of its layer matrix (the displacement
+// row is (1, 1)).
+ShSource shsource(const Strc& s, const Grtsh& g, const Mrtsh& r, int lr, double zr, cplx e21,
+                  cplx e22, cplx dq);
 
 // P-SV amplitude pairs of the x-type (px, shear traction jump -wn/(2 pi)) and z-type (pz, normal
 // traction jump +wn/(2 pi)) unit sources at the receiver (layer lr, depth zr in it), from the
-// generalized matrices g, the layer matrix ee of the receiver's layer and its vertical
-// wavenumbers cms, cmp at (om, wn).
-void psvsource(const Strc& s, const Grtpsv& g, cplx om, cplx wn, int lr, double zr, const Mat4& ee,
-               cplx cms, cplx cmp, PsvSource& px, PsvSource& pz);
+// generalized matrices g and the receiver layer's plane-wave and phase matrices that r holds
+// from the same (om, wn).
+void psvsource(const Strc& s, const Grtpsv& g, const Mrtpsv& r, cplx wn, int lr, double zr,
+               PsvSource& px, PsvSource& pz);
 
 }  // namespace rudav

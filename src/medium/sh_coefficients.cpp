@@ -24,10 +24,15 @@ void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
 
   if (nl == 1) {
     r.mrud(0) = decay(nua, zr);
+    r.eru = r.mrud(0);
     return;
   }
   r.mrud(0) = decay(nua, lr == 1 ? zr : s.thk(1));
   cplx eda = decay(nua, lr == 1 ? s.thk(1) - zr : s.thk(1));
+  if (lr == 1) {
+    r.eru = r.mrud(0);
+    r.erd = eda;
+  }
 
   for (int i = 1; i <= nl - 1; ++i) {
     const int b = i + 1;
@@ -44,12 +49,14 @@ void mdrtshc(const Model& m, Workspace& ws, cplx om, cplx wn) {
     cplx eub = 0.0;
     if (b < nl || lr == nl) {
       eub = decay(nub, lr == b ? zr : s.thk(b));
+      if (lr == b) r.eru = eub;
       r.mtu(i) = tu * eub;
       r.mrud(i) = rud * eub;
     }
     mnua = mnub;
     // Outside the receiver's layer both waves cross the whole layer: one decay factor.
     if (b < nl) eda = lr == b ? decay(nub, s.thk(b) - zr) : eub;
+    if (b < nl && lr == b) r.erd = eda;
   }
 }
 

@@ -63,7 +63,7 @@ void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array
   const cplx e21 = -mnu, e22 = mnu;
   const cplx dq = -wn / 6.2831853072;  // traction jump across the receiver depth
 
-  const ShSource p = shsource(s, g, lr, zr, nu, e21, e22, dq);
+  const ShSource p = shsource(s, g, ws.mrtsh, lr, zr, e21, e22, dq);
 
   propagate(g, nl, lr, p, a);
 

@@ -99,6 +99,7 @@ struct Mrtsh {
   IfcTable<cplx> mtu;   // upgoing wave of layer i+1 transmitted into layer i
   IfcTable<cplx> mrdu;  // downgoing wave of layer i reflected up into layer i
   IfcTable<cplx> mrud;  // upgoing wave of layer i+1 reflected down into it; 0 = free surface
+  cplx eru, erd;        // decay in the receiver's layer over zr (up to its top) and thk - zr (down)
 };
 
 // Generalized SH coefficients per interface 0..20, split at the receiver's layer lr.
@@ -117,7 +118,7 @@ struct Mrtpsv {
   IfcTable<Mat2> mrdup;  // downgoing pair of layer i reflected up into layer i
   IfcTable<Mat2> mrudp;  // upgoing pair of layer i+1 reflected down into it; 0 = free surface
   Mat4 er;               // plane-wave matrix of the receiver's layer at the same (om, wn)
-  cplx ers, erp;         // its vertical S and P wavenumbers (0 in the static limit)
+  Mat2 phu, phd;         // its phase matrices over zr (up to its top) and thk - zr (down)
 };
 
 // Generalized P-SV matrices per interface 0..20, split at the receiver's layer lr.

@@ -6,6 +6,7 @@
 #include "medium/psv_matrices.hpp"
 #include "medium/receiver_source.hpp"
 #include "medium/small_matrices.hpp"
+#include "medium/velocities.hpp"
 
 namespace rudav {
 namespace {
@@ -56,7 +57,7 @@ void rtpsvc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, Mat2& urx
   // Source point: which pairs meet it, and over which distances their phases run.
   Mat4 ee;
   cplx cms = 0.0, cmp = 0.0;
-  mtxpsvc(m, om, wn, ls, cms, cmp, ee);
+  mtxpsvc(om, wn, clo(m, ws.cvel_at(om), om, ls), cms, cmp, ee);
   double da = zs, db = zr - zs;
   bool up = true;
   Vec2 dx, dz, ux{}, uz{};

@@ -11,12 +11,12 @@
 namespace rudav {
 namespace {
 
-// Decaying vertical wavenumber nu and shear modulus times nu of layer l at (om, wn).
-void shlayer(const Model& m, cplx om, cplx wn, int l, cplx& nu, cplx& mnu) {
-  const cplx vsc = funcvsc(m, om, l);
-  const cplx vs2 = vsc * vsc;
-  nu = vertwn(wn * wn, cdiv(om * om, vs2));
-  mnu = m.strc.ro(l) * vs2 * nu;
+// Decaying vertical wavenumber nu and shear modulus times nu of layer l at (om, wn), with the
+// layer constants of the workspace's table when it holds om.
+void shlayer(const Model& m, const Workspace& ws, cplx om, cplx wn, int l, cplx& nu, cplx& mnu) {
+  const LayerOm c = clo(m, ws.cvel_at(om), om, l);
+  nu = vertwn(wn * wn, c.ks2);
+  mnu = c.mu * nu;
 }
 
 // Carries the source's amplitudes out of the receiver's layer through the generalized
@@ -58,7 +58,7 @@ void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array
   Ampsh& a = ws.ampsh;
 
   cplx nu, mnu;
-  shlayer(m, om, wn, lr, nu, mnu);
+  shlayer(m, ws, om, wn, lr, nu, mnu);
   // Layer matrix rows: displacement (1, 1), traction (-mu nu, mu nu).
   const cplx e21 = -mnu, e22 = mnu;
   const cplx dq = -wn / 6.2831853072;  // traction jump across the receiver depth
@@ -69,7 +69,7 @@ void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array
 
   // Downgoing amplitude dn with its decay ed, upgoing up with eu, read through the layer
   // matrix of the source point's layer.
-  shlayer(m, om, wn, ls, nu, mnu);
+  shlayer(m, ws, om, wn, ls, nu, mnu);
   cplx dn, ed, up = 0.0, eu = 0.0;
   if (ls != lr) {
     dn = a.cd(ls);

@@ -332,7 +332,13 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
   // In integrand-output mode the first contribution ends the run: nothing is computed ahead.
   const std::size_t ahead = k.iout == 1 ? 1 : 4 * static_cast<std::size_t>(nth);
   std::vector<std::unique_ptr<SubFault>> slot(ahead);
-  auto begin = [&](int t) { own[static_cast<std::size_t>(t)] = std::make_unique<Workspace>(); };
+  auto begin = [&](int t) {
+    auto& ws1 = own[static_cast<std::size_t>(t)];
+    ws1 = std::make_unique<Workspace>();
+    // The layer constants of the two frequencies the integrations evaluate, formed once.
+    setcvel(m, cplx(0.0, m.freqf.omi), ws1->cvel0);
+    setcvel(m, cplx(kZeroDynamic, m.freqf.omi), ws1->cvel);
+  };
   auto work = [&](std::size_t i, int t) {
     const std::size_t ip = i / static_cast<std::size_t>(nf);
     const int kflt = static_cast<int>(i % static_cast<std::size_t>(nf)) + 1;

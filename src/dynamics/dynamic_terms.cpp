@@ -217,7 +217,6 @@ void one_frequency(const Model& m, Workspace& ws, Log& log, const DynamicChoices
   p.om = cplx((io - 1) * m.freqf.dOM, m.freqf.omi);
   wvgrid(m, ws, log, io, p.om);
   setcvel(m, p.om, ws.cvel);
-  setcvel(m, cplx(0.0, m.freqf.omi), ws.cvel0);
   for (int iob = 1; iob <= m.obs.NOB; ++iob) {
     p.iob = iob;
     p.gx = p.gy = p.gz = 0.0;
@@ -235,11 +234,13 @@ struct FreqSlot {
   std::exception_ptr fail;  // what ended the frequency early, if anything
 };
 
-// Sizes the grid tables of ws for the run's grids and the source depths one frequency meets
-// (one in integrand-output mode, else every Gauss depth of every dip row).
-void size_for_run(const Model& m, const DynamicChoices& a, Workspace& ws) {
+// Readies ws for the run: sizes its grid tables for the run's grids and the source depths one
+// frequency meets (one in integrand-output mode, else every Gauss depth of every dip row), and
+// forms the layer constants of the static limit (0, omi), which no frequency changes.
+void ready_for_run(const Model& m, const DynamicChoices& a, Workspace& ws) {
   const int per_row = a.igs != 0 ? kMaxGauss : m.iflt.ngauss;
   ws.size_grid(grid_points(m), m.strc.NL, a.iout == 1 ? 1 : m.iflt.NDIP * per_row);
+  setcvel(m, cplx(0.0, m.freqf.omi), ws.cvel0);
 }
 
 // Hands on finished entry i of a frequency list, in list order, and returns how many leading
@@ -247,7 +248,7 @@ void size_for_run(const Model& m, const DynamicChoices& a, Workspace& ws) {
 using Deliver = std::function<std::size_t(std::size_t i, FreqSlot& s)>;
 
 // The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones,
-// each made and sized inside its thread), taken in list order so that each frequency's text can
+// each made and readied inside its thread), taken in list order so that each frequency's text can
 // be written as soon as those before it are done.
 // Each frequency's text is buffered and delivered in the order of ios; no frequency beyond the
 // wanted ones is started or delivered (a failed frequency is the last one wanted). Each
@@ -272,7 +273,7 @@ void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, 
       w->kcache.most = most;
       own[static_cast<std::size_t>(t)] = std::move(w);
     }
-    size_for_run(m, a, workspace(t));
+    ready_for_run(m, a, workspace(t));
   };
   auto work = [&](std::size_t i, int t) {
     FreqSlot& s = slots[i];
@@ -384,7 +385,7 @@ void frequency_loop(const Model& m, Workspace& ws, Log& log, const DynamicChoice
     parallel_frequencies(m, ws, log, a, rt, ios, nth, progress);
     return;
   }
-  size_for_run(m, a, ws);
+  ready_for_run(m, a, ws);
   for (const int io : ios) {
     one_frequency(m, ws, log, a, dump, rt, io);
     log.flush();

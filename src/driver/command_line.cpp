@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -39,6 +40,45 @@ CLI::Validator choice(const std::map<std::string, int>& names) {
 int all_cores() {
   const unsigned n = std::thread::hardware_concurrency();
   return std::clamp(static_cast<int>(n), 1, kMaxThreads);
+}
+
+// Whether text is a number in full, as a count given to an option would be.
+bool is_number(const char* text) {
+  char* end = nullptr;
+  std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+// The arguments with every "--check-accuracy" that is followed by something other than a number
+// (the input file, say) moved to the end, where it cannot take that argument as its K.
+std::vector<const char*> with_bare_checks_last(int argc, const char* const* argv) {
+  std::vector<const char*> args(argv, argv + argc);
+  std::vector<const char*> bare;
+  for (std::size_t i = 1; i < args.size();) {
+    const std::string a = args[i];
+    if (a == "--check-accuracy" && i + 1 < args.size() && !is_number(args[i + 1])) {
+      bare.push_back(args[i]);
+      args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  args.insert(args.end(), bare.begin(), bare.end());
+  return args;
+}
+
+// The frequency spacing K of the accuracy report: a whole number of at least one.
+CLI::Validator frequency_spacing() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const long k = std::strtol(text.c_str(), &end, 10);
+        if (end != text.c_str() && *end == '\0' && k >= 1 && k <= 1000000) return "";
+        return "K, the spacing of the checked frequencies, must be a whole number from 1 to "
+               "1000000, not \"" +
+               text + "\"";
+      },
+      "");
 }
 
 }  // namespace
@@ -114,7 +154,8 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
                              "costs about a quarter of the dynamic terms, the static one about "
                              "twice the static terms)")
                   ->expected(0, 1)
-                  ->check(CLI::PositiveNumber)
+                  ->allow_extra_args(false)
+                  ->check(frequency_spacing())
                   ->type_name("[K]");
   app.add_flag("--legacy-spectra", legacy,
                "source spectra as the replaced program formed them, for comparisons");
@@ -127,7 +168,8 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
     app.get_option("--no-dynamic")->excludes(o);
 
   try {
-    app.parse(argc, argv);
+    const std::vector<const char*> args = with_bare_checks_last(argc, argv);
+    app.parse(static_cast<int>(args.size()), args.data());
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return {};

@@ -189,6 +189,8 @@ TEST(CommandLine, HelpVersionAndRefusedCommandLines) {
       {"--dynamic-integrands", "1,2,3"},
       {"--static-integrands", "1,2"},
       {"--static-integrands", "1,2,-3"},
+      {"--check-accuracy", "0"},
+      {"--check-accuracy", "2.5"},
   };
   for (const auto& args : refused) {
     SCOPED_TRACE(args[0]);
@@ -228,6 +230,22 @@ TEST(CommandLine, OptionsFillTheAnswersRecord) {
   EXPECT_EQ(a.ioutd, 1);
   EXPECT_EQ(a.dot->z, 3.0);
   EXPECT_EQ(a.ofreq, 0.5);
+  // The accuracy report's optional K never takes the input file, wherever the option stands.
+  struct Check {
+    std::vector<const char*> args;
+    int every;  // 0: the default spacing
+  };
+  for (const Check& k : std::vector<Check>{{{"--check-accuracy", "a.csv"}, 0},
+                                           {{"a.csv", "--check-accuracy"}, 0},
+                                           {{"--check-accuracy", "a.csv", "--quiet"}, 0},
+                                           {{"--check-accuracy", "4", "a.csv"}, 4},
+                                           {{"a.csv", "--check-accuracy", "7"}, 7}}) {
+    SCOPED_TRACE(k.args[0] + std::string(" ") + k.args[1]);
+    c = no_run(k.args, out, err);
+    ASSERT_TRUE(c.run) << err;
+    EXPECT_EQ(c.run->answers.infile, "a.csv");
+    EXPECT_EQ(c.run->check_accuracy, k.every);
+  }
 }
 
 // The description of the example's result file: exact sampling, points with labels, the

@@ -27,7 +27,7 @@ struct BesselSet {
 // The Bessel terms from j0 = J0(rk) and j1 = J1(rk), or from their sine or cosine parts, at
 // wavenumber wn and distance rhz, rk = wn*rhz; at rk = 0 the limit of J1(rk)/rk, and for small
 // rk the derivative of J1(rk)/rk from its series (dbjk), which J0 - 2*J1/rk cannot give there.
-BesselSet bessel_set(double j0, double j1, double wn, double rhz) {
+[[gnu::always_inline]] inline BesselSet bessel_set(double j0, double j1, double wn, double rhz) {
   const double rk = wn * rhz;
   BesselSet b;
   b.bj0[0] = j0;
@@ -36,7 +36,9 @@ BesselSet bessel_set(double j0, double j1, double wn, double rhz) {
   b.bjd[0] = j0 - b.bjk[0];
   b.bj0[1] = -j1 * wn;
   b.bj1[1] = b.bjd[0] * wn;
-  b.bjk[1] = dbjk(j0, j1, wn, rhz);
+  // Beyond the series range dbjk's quotient (wn*(j0 - j1/rk) - j1/rhz)/rk, whose first term is
+  // bj1[1] already.
+  b.bjk[1] = rk < kSmallKr ? dbjk(j0, j1, wn, rhz) : (b.bj1[1] - j1 / rhz) / rk;
   b.bjd[1] = b.bj0[1] - b.bjk[1];
   return b;
 }

@@ -102,33 +102,16 @@ void integs_of(const PointKernels& pk, double wn, double rhz, Qvw& q, std::ostre
   if (dint != nullptr) dump_row(*dint, rk, q);
 }
 
-// The tail parts of the kernels pk at wavenumber wn and distance rhz, with Filon's end-point
-// products; one dump row to dint when it is not null.
+// The tail amplitudes of the kernels pk at wavenumber wn and distance rhz, with the sine and
+// cosine they multiply; one dump row to dint when it is not null.
 void integf_of(const PointKernels& pk, double wn, double rhz, FilonPoint& p, std::ostream* dint) {
   const double pi = 4.0 * std::atan(1.0);
   const double rk = wn * rhz;
-  const double a = 1.0 / std::sqrt(pi * rk), sn = std::sin(rk), cs = std::cos(rk);
-  tail_parts(pk, wn, rhz, sn * a, cs * a, p.s, p.c);
-  // s/tan and c*tan, tan(rk) from the sine and cosine above; where it is zero or not finite,
-  // the same products formed from the amplitudes: the sine parts with cos(rk) in place of
-  // sin(rk) and the reverse.
-  const double tn = sn / cs, ct = 1.0 / tn;
-  if (std::isfinite(tn) && std::isfinite(ct) && tn != 0.0) {
-#pragma GCC unroll 5
-    for (auto fam : kFam)
-#pragma GCC unroll 3
-      for (int j = 0; j < 3; ++j) {
-        (p.sx.*fam)[j] = (p.s.*fam)[j] * ct;
-        (p.cx.*fam)[j] = (p.c.*fam)[j] * tn;
-      }
-  } else {
-    tail_parts(pk, wn, rhz, cs * a, sn * a, p.sx, p.cx);
-  }
-  if (dint != nullptr) {
-    Qvw sum = p.s;
-    sum.addmul(p.c, 1.0);
-    dump_row(*dint, rk, sum);
-  }
+  const double a = 1.0 / std::sqrt(pi * rk);
+  tail_parts(pk, wn, rhz, a, a, p.f, p.g);
+  p.sn = std::sin(rk);
+  p.cs = std::cos(rk);
+  if (dint != nullptr) dump_row(*dint, rk, p.integrands());
 }
 
 }  // namespace

@@ -22,11 +22,19 @@ using Acc = std::array<cplx, 3>;
 inline constexpr std::array<Acc Qvw::*, 5> kFam = {&Qvw::qx, &Qvw::qz, &Qvw::vx, &Qvw::wx,
                                                    &Qvw::wz};
 
-// The integrands of the oscillatory tail at one grid point: s carries sin(rhz*k) and c
-// carries cos(rhz*k); sx = s/tan(rhz*k) and cx = c*tan(rhz*k) are the end-point products of
-// Filon's rule (formed from the amplitudes where tan(rhz*k) is zero or not finite).
+// The integrands of the oscillatory tail at one grid point, f*sin(rhz*k) + g*cos(rhz*k): the
+// slowly varying amplitudes f of the sine parts and g of the cosine parts, and sn = sin(rhz*k),
+// cs = cos(rhz*k), which Filon's rule weighs separately.
 struct FilonPoint {
-  Qvw s, c, sx, cx;
+  Qvw f, g;
+  double sn = 0, cs = 0;
+  // The integrands themselves.
+  Qvw integrands() const {
+    Qvw q;
+    q.addmul(f, sn);
+    q.addmul(g, cs);
+    return q;
+  }
 };
 
 // The kernels of one grid point chosen by ws.otst.icomb (record PointKernels,
@@ -36,7 +44,8 @@ void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, i
 
 // The tail integrands of the kernels pk at wavenumber wn: s from the sine parts of the
 // large-argument Bessel expansions, with srk standing for sin(rk)/sqrt(pi*rk), and c from the
-// cosine parts, with crk standing for cos(rk)/sqrt(pi*rk), rk = wn*rhz.
+// cosine parts, with crk standing for cos(rk)/sqrt(pi*rk), rk = wn*rhz (both 1/sqrt(pi*rk) for
+// the amplitudes alone).
 void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, double crk, Qvw& s,
                 Qvw& c);
 
@@ -53,8 +62,9 @@ void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
 // the integrand dump stream in integrand-output mode, null otherwise.
 void qvwrzs0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
 
-// The sine and cosine parts of the fifteen integrands at grid index k (k*rhz > 8), with the
-// Bessel functions replaced by their large-argument expansions; dump row as integs0.
+// The amplitudes of the sine and cosine parts of the fifteen integrands at grid index k
+// (k*rhz > 8), with the Bessel functions replaced by their large-argument expansions, and the
+// sine and cosine themselves; dump row as integs0.
 void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
              FilonPoint& p, std::ostream* dint);
 

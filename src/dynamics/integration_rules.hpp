@@ -194,11 +194,22 @@ inline FilonWeights filon_weights(double rhz, double h) {
   return w;
 }
 
-// The tail's measure of integral i (3*family + order) at the point p: the sine part f sin(rhz k)
-// and its end-point product f cos(rhz k) give |f|^2, the cosine part and its product |g|^2.
+// The tail's measure of integral i (3*family + order) at the point p: |f|^2 + |g|^2 of its
+// amplitudes.
 inline double filon_measure(const FilonPoint& p, std::size_t i) {
-  return std::norm(at(p.s, i)) + std::norm(at(p.sx, i)) + std::norm(at(p.c, i)) +
-         std::norm(at(p.cx, i));
+  return std::norm(at(p.f, i)) + std::norm(at(p.g, i));
+}
+
+// The factors of the amplitudes f and g of one point in Filon's sum over a panel.
+struct FilonFactors {
+  double f, g;
+};
+
+// The factors of an end point p of the panel: half the end weight b1 on its sine or cosine, and
+// the end weight a1 on the other, with sign +1 at the left end and -1 at the right one.
+inline FilonFactors end_factors(const FilonPoint& p, const FilonWeights& w, double sign) {
+  const double hb = 0.5 * w.b1, a1 = sign * w.a1;
+  return {hb * p.sn + a1 * p.cs, hb * p.cs - a1 * p.sn};
 }
 
 // Adds Filon's integral over the panel with left end a, mid point b and right end c, of
@@ -207,34 +218,29 @@ inline double filon_measure(const FilonPoint& p, std::size_t i) {
 inline bool filon_panel(const FilonPoint& a, const FilonPoint& b, const FilonPoint& c, double h,
                         const FilonWeights w, Qvw& acc, std::array<double, 15>& smx) {
   constexpr double tol2 = kTolFilon * kTolFilon;
+  const FilonFactors ka = end_factors(a, w, 1.0), kc = end_factors(c, w, -1.0);
+  const FilonFactors kb{w.c1 * b.sn, w.c1 * b.cs};
   bool small = true;
   std::size_t i = 0;  // the next integral to measure
 #if defined(__SSE2__)
-  // The real and imaginary parts in the two lanes (x/2 and x*0.5 are the same number).
-  const __m128d c1 = _mm_set1_pd(w.c1), b1 = _mm_set1_pd(w.b1), a1 = _mm_set1_pd(w.a1);
-  const __m128d half = _mm_set1_pd(0.5), hh = _mm_set1_pd(h);
+  // The real and imaginary parts in the two lanes.
+  const __m128d af = _mm_set1_pd(ka.f), ag = _mm_set1_pd(ka.g), bf = _mm_set1_pd(kb.f),
+                bg = _mm_set1_pd(kb.g), cf = _mm_set1_pd(kc.f), cg = _mm_set1_pd(kc.g);
+  const __m128d hh = _mm_set1_pd(h);
 #pragma GCC unroll 15
   for (std::size_t e = 0; e < 15; ++e) {
-    const __m128d s1 = _mm_add_pd(
-        _mm_add_pd(
-            _mm_mul_pd(c1, lanes(at(b.s, e))),
-            _mm_mul_pd(_mm_mul_pd(b1, _mm_add_pd(lanes(at(a.s, e)), lanes(at(c.s, e)))), half)),
-        _mm_mul_pd(a1, _mm_sub_pd(lanes(at(a.sx, e)), lanes(at(c.sx, e)))));
-    const __m128d s2 = _mm_add_pd(
-        _mm_add_pd(
-            _mm_mul_pd(c1, lanes(at(b.c, e))),
-            _mm_mul_pd(_mm_mul_pd(b1, _mm_add_pd(lanes(at(a.c, e)), lanes(at(c.c, e)))), half)),
-        _mm_mul_pd(a1, _mm_sub_pd(lanes(at(c.cx, e)), lanes(at(a.cx, e)))));
+    const __m128d ends = _mm_add_pd(
+        _mm_add_pd(_mm_mul_pd(af, lanes(at(a.f, e))), _mm_mul_pd(ag, lanes(at(a.g, e)))),
+        _mm_add_pd(_mm_mul_pd(cf, lanes(at(c.f, e))), _mm_mul_pd(cg, lanes(at(c.g, e)))));
+    const __m128d mid =
+        _mm_add_pd(_mm_mul_pd(bf, lanes(at(b.f, e))), _mm_mul_pd(bg, lanes(at(b.g, e))));
     cplx& r = at(acc, e);
     _mm_storeu_pd(reinterpret_cast<double*>(&r),
-                  _mm_add_pd(lanes(r), _mm_mul_pd(hh, _mm_add_pd(s1, s2))));
+                  _mm_add_pd(lanes(r), _mm_mul_pd(hh, _mm_add_pd(mid, ends))));
   }
   // The measures of the integrals i and i+1 in the two lanes.
   const auto measures = [&](const FilonPoint& p, std::size_t k) {
-    return _mm_add_pd(_mm_add_pd(_mm_add_pd(norms(at(p.s, k), at(p.s, k + 1)),
-                                            norms(at(p.sx, k), at(p.sx, k + 1))),
-                                 norms(at(p.c, k), at(p.c, k + 1))),
-                      norms(at(p.cx, k), at(p.cx, k + 1)));
+    return _mm_add_pd(norms(at(p.f, k), at(p.f, k + 1)), norms(at(p.g, k), at(p.g, k + 1)));
   };
 #pragma GCC unroll 7
   for (; i + 1 < smx.size(); i += 2)
@@ -242,11 +248,10 @@ inline bool filon_panel(const FilonPoint& a, const FilonPoint& b, const FilonPoi
 #else
 #pragma GCC unroll 15
   for (std::size_t e = 0; e < 15; ++e) {
-    const cplx s1 = w.c1 * at(b.s, e) + w.b1 * (at(a.s, e) + at(c.s, e)) / 2.0 +
-                    w.a1 * (at(a.sx, e) - at(c.sx, e));
-    const cplx s2 = w.c1 * at(b.c, e) + w.b1 * (at(a.c, e) + at(c.c, e)) / 2.0 +
-                    w.a1 * (at(c.cx, e) - at(a.cx, e));
-    at(acc, e) += h * (s1 + s2);
+    const cplx ends =
+        (ka.f * at(a.f, e) + ka.g * at(a.g, e)) + (kc.f * at(c.f, e) + kc.g * at(c.g, e));
+    const cplx mid = kb.f * at(b.f, e) + kb.g * at(b.g, e);
+    at(acc, e) += h * (mid + ends);
   }
 #endif
 #pragma GCC unroll 15

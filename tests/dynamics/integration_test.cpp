@@ -197,14 +197,12 @@ TEST(SimpsonStage, EveryIntegralCountsAgainstItsOwnMaximum) {
     }
 }
 
-// The tail parts of f(k) sin(r k) + g(k) cos(r k) at a point w with f(w) = fw, g(w) = gw,
-// and Filon's end-point products.
+// The tail point of f(k) sin(r k) + g(k) cos(r k) at a point w with f(w) = fw, g(w) = gw.
 void filon_point(FilonPoint& p, double fw, double gw, double rw) {
-  const double s = std::sin(rw), c = std::cos(rw);
-  fill(p.s, fw * s);
-  fill(p.c, gw * c);
-  fill(p.sx, fw * c);
-  fill(p.cx, gw * s);
+  fill(p.f, fw);
+  fill(p.g, gw);
+  p.sn = std::sin(rw);
+  p.cs = std::cos(rw);
 }
 
 // Filon's stage alone over range 2 (irg = 2, ipn = 0) on f(k) sin(r k) + g(k) cos(r k).
@@ -445,20 +443,19 @@ TEST(Integrands, TailPartsAddUpToTheIntegrandBeyondTheSeriesRange) {
       FilonPoint p;
       integs0(sc.m(), ws, sc.log, sc.om, k, wn, q, nullptr);
       integf0(sc.m(), ws, sc.log, sc.om, k, wn, p, nullptr);
-      Qvw sum = p.s;
-      sum.addmul(p.c, 1.0);
       // The Bessel routine takes pi as 3.141592654 in its amplitude 1/sqrt(pi x), the tail
       // takes 4 arctan(1): 5.5e-11 apart in relative terms.
-      EXPECT_LT(fam_diff(sum, q), 1e-10) << icomb << " " << k;
-      // Filon's end-point products s/tan and c*tan equal the amplitude form used where the
-      // tangent is zero or not finite: sine parts with cos(rk), cosine parts with sin(rk).
+      EXPECT_LT(fam_diff(p.integrands(), q), 1e-10) << icomb << " " << k;
+      // The amplitudes times the sine and the cosine are the tail parts formed with them.
       PointKernels pk;
       point_kernels(sc.m(), ws, sc.log, sc.om, k, wn, pk);
       const double rk = wn * 2500.0, a = 1 / std::sqrt(3.141592653589793 * rk);
-      Qvw sx, cx;
-      tail_parts(pk, wn, 2500.0, std::cos(rk) * a, std::sin(rk) * a, sx, cx);
-      EXPECT_LT(fam_diff(p.sx, sx), 1e-12) << k;
-      EXPECT_LT(fam_diff(p.cx, cx), 1e-12) << k;
+      Qvw s, c, fs, gc;
+      tail_parts(pk, wn, 2500.0, std::sin(rk) * a, std::cos(rk) * a, s, c);
+      fs.addmul(p.f, p.sn);
+      gc.addmul(p.g, p.cs);
+      EXPECT_LT(fam_diff(fs, s), 1e-12) << k;
+      EXPECT_LT(fam_diff(gc, c), 1e-12) << k;
     }
   }
 }

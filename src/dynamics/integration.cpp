@@ -102,15 +102,13 @@ void integs_of(const PointKernels& pk, double wn, double rhz, Qvw& q, std::ostre
   if (dint != nullptr) dump_row(*dint, rk, q);
 }
 
-// The tail amplitudes of the kernels pk at wavenumber wn and distance rhz, with the sine and
-// cosine they multiply; one dump row to dint when it is not null.
+// The tail amplitudes of the kernels pk at wavenumber wn and distance rhz into p, whose sine
+// and cosine are set; one dump row to dint when it is not null.
 void integf_of(const PointKernels& pk, double wn, double rhz, FilonPoint& p, std::ostream* dint) {
   const double pi = 4.0 * std::atan(1.0);
   const double rk = wn * rhz;
   const double a = 1.0 / std::sqrt(pi * rk);
   tail_parts(pk, wn, rhz, a, a, p.f, p.g);
-  p.sn = std::sin(rk);
-  p.cs = std::cos(rk);
   if (dint != nullptr) dump_row(*dint, rk, p.integrands());
 }
 
@@ -183,6 +181,7 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
   layer_check(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
   PointKernels pk;
   point_kernels(model, ws, log, om, k, wn, pk);
+  phase_of(wn, ws.fcqvw.rhz, p);
   integf_of(pk, wn, ws.fcqvw.rhz, p, dint);
 }
 

@@ -179,15 +179,19 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
   return nev;
 }
 
-// Filon's weights for a double interval of half-width h at the frequency rhz.
+// Filon's weights for a double interval of half-width h at the frequency rhz, and the sine and
+// cosine of the angle theta = rhz*h they are formed from.
 struct FilonWeights {
   double a1 = 0, b1 = 0, c1 = 0;
+  double s = 0, c = 1;
 };
 // The weights a1, b1, c1 of Filon's rule at theta = rhz*h.
 inline FilonWeights filon_weights(double rhz, double h) {
   const double th = rhz * h, t = 1.0 / th;
   const double s = std::sin(th), c = std::cos(th), s2 = 2.0 * s * c;
   FilonWeights w;
+  w.s = s;
+  w.c = c;
   w.a1 = t + 0.5 * s2 * t * t - 2.0 * s * s * t * t * t;
   w.b1 = 2.0 * ((1.0 + c * c) * t * t - s2 * t * t * t);
   w.c1 = 4.0 * (s * t * t * t - c * t * t);
@@ -260,10 +264,29 @@ inline bool filon_panel(const FilonPoint& a, const FilonPoint& b, const FilonPoi
   return small;
 }
 
+// sin(rk) and cos(rk), rk = wn*rhz, into p from the library.
+inline void phase_of(double wn, double rhz, FilonPoint& p) {
+  const double rk = wn * rhz;
+  p.sn = std::sin(rk);
+  p.cs = std::cos(rk);
+}
+
+// The sine and cosine of q's angle plus theta into p, from those of theta in w.
+inline void turned(const FilonPoint& q, const FilonWeights& w, FilonPoint& p) {
+  p.sn = q.sn * w.c + q.cs * w.s;
+  p.cs = q.cs * w.c - q.sn * w.s;
+}
+
+// Panels between two of whose sines and cosines are taken from the library; the others turn
+// those of the panel's left end by its half-width's angle, which keeps the rounding they gather
+// within a few hundred units in the last place.
+inline constexpr int kFreshPhase = 32;
+
 // Filon's rule from the panel after the Simpson stage's last one (ir) up to the end of the
 // integral (the stop test above, continued from si, unless early is false) or of the grid.
-// evalf(k, wn, p) fills the sine and cosine parts p at grid index k. Adds to acc, sets
-// ir.ipn = 0 when range 1 is exhausted, and returns the number of evaluations.
+// evalf(k, wn, p) fills the amplitudes of p at grid index k, whose sine and cosine p.sn, p.cs
+// the stage has set. Adds to acc, sets ir.ipn = 0 when range 1 is exhausted, and returns the
+// number of evaluations.
 template <class EvalF>
 int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& acc, Irange& ir,
                 Sinteg& si, bool early = true) {
@@ -272,10 +295,18 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   // next left end by exchanging the pointers.
   FilonPoint pts[3];
   FilonPoint *a = &pts[0], *b = &pts[1], *c = &pts[2];
-  int nev = 0;
+  int nev = 0, turns = 0;
   // One panel with mid point kb and right end kb+1, beyond the first range or not; true when
   // the integral is complete.
   auto panel = [&](double h, const FilonWeights& w, int kb, bool beyond) {
+    if (++turns == kFreshPhase) {
+      phase_of(g.wn(kb), rhz, *b);
+      phase_of(g.wn(kb + 1), rhz, *c);
+      turns = 0;
+    } else {
+      turned(*a, w, *b);
+      turned(*b, w, *c);
+    }
     evalf(kb, g.wn(kb), *b);
     evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
@@ -287,6 +318,7 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   bool carried = false;
   if (ir.irg <= 1) {
     const int k0 = 2 * ir.ipn + 1;
+    phase_of(g.wn(k0), rhz, *a);
     evalf(k0, g.wn(k0), *a);
     ++nev;
     // The weights change with the width of the panel; runs of equal widths share them.
@@ -306,6 +338,7 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   const FilonWeights w2 = filon_weights(rhz, g.dw2);
   const int k0 = 2 * mw + 2 * ir.ipn + 1;
   if (!carried) {
+    phase_of(g.wn(k0), rhz, *a);
     evalf(k0, g.wn(k0), *a);
     ++nev;
   }

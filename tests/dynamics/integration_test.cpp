@@ -197,23 +197,27 @@ TEST(SimpsonStage, EveryIntegralCountsAgainstItsOwnMaximum) {
     }
 }
 
-// The tail point of f(k) sin(r k) + g(k) cos(r k) at a point w with f(w) = fw, g(w) = gw.
-void filon_point(FilonPoint& p, double fw, double gw, double rw) {
+// The amplitudes of f(k) sin(r k) + g(k) cos(r k) at a point w with f(w) = fw, g(w) = gw.
+void filon_point(FilonPoint& p, double fw, double gw) {
   fill(p.f, fw);
   fill(p.g, gw);
-  p.sn = std::sin(rw);
-  p.cs = std::cos(rw);
 }
 
-// Filon's stage alone over range 2 (irg = 2, ipn = 0) on f(k) sin(r k) + g(k) cos(r k).
+// Filon's stage alone over range 2 (irg = 2, ipn = 0) on f(k) sin(r k) + g(k) cos(r k); the
+// sines and cosines the stage hands to the points stay those of r k to rounding.
 Qvw filon_only(const Grid& gr, double r, const std::function<double(double)>& f,
                const std::function<double(double)>& g) {
   Qvw acc;
   Irange ir{2, 0};
   Sinteg si;
-  auto evalf = [&](int, double w, FilonPoint& p) { filon_point(p, f(w), g(w), r * w); };
+  double drift = 0;
+  auto evalf = [&](int, double w, FilonPoint& p) {
+    drift = std::max({drift, std::fabs(p.sn - std::sin(r * w)), std::fabs(p.cs - std::cos(r * w))});
+    filon_point(p, f(w), g(w));
+  };
   const int nev = filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);
   EXPECT_EQ(nev, 2 * gr.n2 + 1);
+  EXPECT_LT(drift, 1e-12) << r;
   return acc;
 }
 
@@ -278,7 +282,7 @@ TEST(SimpsonAndFilon, TheHandOverLeavesNoGapAndNoOverlap) {
     auto eval = [&](int, double w, Qvw& q) {
       fill(q, f(w) * std::sin(r * w) + g(w) * std::cos(r * w));
     };
-    auto evalf = [&](int, double w, FilonPoint& p) { filon_point(p, f(w), g(w), r * w); };
+    auto evalf = [&](int, double w, FilonPoint& p) { filon_point(p, f(w), g(w)); };
     simpson_stage(*gr.g, gr.mw, gr.n2, r, eval, acc, ir, si);
     EXPECT_EQ(ir.irg, 1);
     const int ipn = ir.ipn;
@@ -339,7 +343,7 @@ TEST(FilonStage, JudgesTheAmplitudesNotThePanelSums) {
     si.smx.fill(1.0);  // the maxima of a Simpson stage before
     double last = 0;
     auto evalf = [&](int, double w, FilonPoint& p) {
-      filon_point(p, w <= stop ? 1.0 : 0.0, w <= stop ? 0.5 : 0.0, r * w);
+      filon_point(p, w <= stop ? 1.0 : 0.0, w <= stop ? 0.5 : 0.0);
       last = w;
     };
     filon_stage(*gr.g, gr.mw, gr.n2, r, evalf, acc, ir, si);

@@ -43,6 +43,21 @@ struct BesselSet {
   return b;
 }
 
+// The Bessel terms of bessel_set beyond the series range, with u = 1/(wn*rhz) and v = 1/rhz
+// given, so that its quotients by rk and rhz are products.
+BesselSet tail_bessel_set(double j0, double j1, double wn, double u, double v) {
+  BesselSet b;
+  b.bj0[0] = j0;
+  b.bj1[0] = j1;
+  b.bjk[0] = j1 * u;
+  b.bjd[0] = j0 - b.bjk[0];
+  b.bj0[1] = -j1 * wn;
+  b.bj1[1] = b.bjd[0] * wn;
+  b.bjk[1] = (b.bj1[1] - j1 * v) * u;
+  b.bjd[1] = b.bj0[1] - b.bjk[1];
+  return b;
+}
+
 // The fifteen integrands of the kernels pk with the Bessel terms b.
 void integrands(const PointKernels& pk, const BesselSet& b, Qvw& q) {
   for (int m = 0; m < 2; ++m) {
@@ -158,12 +173,12 @@ void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, i
 
 void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, double crk, Qvw& s,
                 Qvw& c) {
-  // Sine and cosine parts of the integrands from the expansions to third order in 1/rk.
-  const double rk = wn * rhz;
-  const double x1 = 0.125 / rk, x2 = 0.0703125 / (rk * rk), x3 = 0.073242188 / (rk * rk * rk);
-  const double y1 = 0.375 / rk, y2 = 0.1171875 / (rk * rk), y3 = 0.102539063 / (rk * rk * rk);
-  integrands(pk, bessel_set((1 + x1 - x2 - x3) * srk, (1 + y1 + y2 - y3) * srk, wn, rhz), s);
-  integrands(pk, bessel_set((1 - x1 - x2 + x3) * crk, -(1 - y1 + y2 + y3) * crk, wn, rhz), c);
+  // Sine and cosine parts of the integrands from the expansions to third order in u = 1/rk.
+  const double u = 1.0 / (wn * rhz), v = 1.0 / rhz, u2 = u * u, u3 = u2 * u;
+  const double x1 = 0.125 * u, x2 = 0.0703125 * u2, x3 = 0.073242188 * u3;
+  const double y1 = 0.375 * u, y2 = 0.1171875 * u2, y3 = 0.102539063 * u3;
+  integrands(pk, tail_bessel_set((1 + x1 - x2 - x3) * srk, (1 + y1 + y2 - y3) * srk, wn, u, v), s);
+  integrands(pk, tail_bessel_set((1 - x1 - x2 + x3) * crk, -(1 - y1 + y2 + y3) * crk, wn, u, v), c);
 }
 
 void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn, Qvw& q,

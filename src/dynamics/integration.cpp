@@ -24,9 +24,9 @@ struct BesselSet {
   double bj0[2], bj1[2], bjk[2], bjd[2];
 };
 
-// The Bessel terms from j0 = J0(rk) and j1 = J1(rk), or from their sine or cosine parts, at
-// wavenumber wn and distance rhz, rk = wn*rhz; at rk = 0 the limit of J1(rk)/rk, and for small
-// rk the derivative of J1(rk)/rk from its series (dbjk), which J0 - 2*J1/rk cannot give there.
+// The Bessel terms from j0 = J0(rk) and j1 = J1(rk) at wavenumber wn and distance rhz,
+// rk = wn*rhz; at rk = 0 the limit of J1(rk)/rk, and for small rk the derivative of J1(rk)/rk
+// from its series (dbjk), which J0 - 2*J1/rk cannot give there.
 [[gnu::always_inline]] inline BesselSet bessel_set(double j0, double j1, double wn, double rhz) {
   const double rk = wn * rhz;
   BesselSet b;

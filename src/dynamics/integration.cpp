@@ -24,38 +24,38 @@ struct BesselSet {
   double bj0[2], bj1[2], bjk[2], bjd[2];
 };
 
-// The Bessel terms from j0 = J0(rk) and j1 = J1(rk) at wavenumber wn and distance rhz,
-// rk = wn*rhz; at rk = 0 the limit of J1(rk)/rk, and for small rk the derivative of J1(rk)/rk
-// from its series (dbjk), which J0 - 2*J1/rk cannot give there.
-[[gnu::always_inline]] inline BesselSet bessel_set(double j0, double j1, double wn, double rhz) {
-  const double rk = wn * rhz;
+// The Bessel terms from j0 and j1 at wavenumber wn, with bjk0 = J1(rk)/rk and with dbjk1(d)
+// the r-derivative of J1(rk)/rk formed from d = wn*(j0 - bjk0), the r-derivative of J1(rk).
+template <class Dbjk>
+[[gnu::always_inline]] inline BesselSet bessel_terms(double j0, double j1, double wn, double bjk0,
+                                                     Dbjk&& dbjk1) {
   BesselSet b;
   b.bj0[0] = j0;
   b.bj1[0] = j1;
-  b.bjk[0] = rk == 0.0 ? 0.5 : j1 / rk;
-  b.bjd[0] = j0 - b.bjk[0];
+  b.bjk[0] = bjk0;
+  b.bjd[0] = j0 - bjk0;
   b.bj0[1] = -j1 * wn;
   b.bj1[1] = b.bjd[0] * wn;
-  // Beyond the series range dbjk's quotient (wn*(j0 - j1/rk) - j1/rhz)/rk, whose first term is
-  // bj1[1] already.
-  b.bjk[1] = rk < kSmallKr ? dbjk(j0, j1, wn, rhz) : (b.bj1[1] - j1 / rhz) / rk;
+  b.bjk[1] = dbjk1(b.bj1[1]);
   b.bjd[1] = b.bj0[1] - b.bjk[1];
   return b;
 }
 
-// The Bessel terms of bessel_set beyond the series range, with u = 1/(wn*rhz) and v = 1/rhz
-// given, so that its quotients by rk and rhz are products.
+// The Bessel terms from j0 = J0(rk) and j1 = J1(rk) at wavenumber wn and distance rhz,
+// rk = wn*rhz; at rk = 0 the limit of J1(rk)/rk, and for small rk the derivative of J1(rk)/rk
+// from its series (dbjk), which J0 - 2*J1/rk cannot give there; beyond it dbjk's quotient
+// (wn*(j0 - j1/rk) - j1/rhz)/rk from the derivative of J1 already formed.
+[[gnu::always_inline]] inline BesselSet bessel_set(double j0, double j1, double wn, double rhz) {
+  const double rk = wn * rhz;
+  return bessel_terms(j0, j1, wn, rk == 0.0 ? 0.5 : j1 / rk, [&](double d) {
+    return rk < kSmallKr ? dbjk(j0, j1, wn, rhz) : (d - j1 / rhz) / rk;
+  });
+}
+
+// The Bessel terms of bessel_set beyond the series range from the expansions' sine or cosine
+// parts j0, j1, with u = 1/(wn*rhz) and v = 1/rhz given, so that its quotients are products.
 BesselSet tail_bessel_set(double j0, double j1, double wn, double u, double v) {
-  BesselSet b;
-  b.bj0[0] = j0;
-  b.bj1[0] = j1;
-  b.bjk[0] = j1 * u;
-  b.bjd[0] = j0 - b.bjk[0];
-  b.bj0[1] = -j1 * wn;
-  b.bj1[1] = b.bjd[0] * wn;
-  b.bjk[1] = (b.bj1[1] - j1 * v) * u;
-  b.bjd[1] = b.bj0[1] - b.bjk[1];
-  return b;
+  return bessel_terms(j0, j1, wn, j1 * u, [&](double d) { return (d - j1 * v) * u; });
 }
 
 // The fifteen integrands of the kernels pk with the Bessel terms b.

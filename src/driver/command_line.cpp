@@ -157,6 +157,18 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
                   ->allow_extra_args(false)
                   ->check(frequency_spacing())
                   ->type_name("[K]");
+  double tolerance = 1e-4;
+  auto* tol = app.add_option("--tolerance", tolerance,
+                             "error tolerance of the dynamic wavenumber integrals, relative to "
+                             "the traces' peaks (default 1e-4); the grid of N1, N2 and cfac is "
+                             "refined until every panel meets it")
+                  ->check(CLI::Range(1e-12, 0.1))
+                  ->type_name("EPS");
+  bool fixed_grid = false;
+  app.add_flag("--fixed-grid", fixed_grid,
+               "integrate on the grid of N1, N2 and cfac alone, without error control (as "
+               "earlier versions did; for comparisons)")
+      ->excludes(tol);
   app.add_flag("--legacy-spectra", legacy,
                "source spectra as the replaced program formed them, for comparisons");
   app.set_version_flag("--version", std::string("rudav ") + RUDAV_VERSION);
@@ -213,6 +225,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   o.progress = !quiet;
   o.rewrite = terminal_err && !terminal_out;
   o.legacy_spectra = legacy;
+  o.tolerance = fixed_grid ? 0.0 : tolerance;
   if (acc->count() > 0) o.check_accuracy = every.empty() ? 0 : every.front();
   return {o, 0};
 }

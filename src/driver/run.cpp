@@ -251,6 +251,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     if (options.progress) progress.emplace(err, options.rewrite);
     auto model = std::make_unique<Model>();
     model->legacy_spectra = options.legacy_spectra;
+    model->intg.tol = options.tolerance;
     auto ws = std::make_unique<Workspace>();
     try {
       stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
@@ -268,6 +269,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     // The work of the dynamic terms, for benchmarks; standard error only, so that the
     // console and the files keep their texts.
     if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';
+    if (ws->refine.unmet > 0) err << "rudav: unmet panels = " << ws->refine.unmet << '\n';
     return 0;
   } catch (const RunStop&) {
     return 0;

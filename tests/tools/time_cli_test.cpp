@@ -477,6 +477,8 @@ TEST(TimeCli, BadArgumentsAndFilesEndWithStatusOne) {
        "T = 31.999925 s must be a whole number (2 to 16777216) of steps of 0.3 s"},
       {{f, "--no-plot", "--origin", "45;10", "--input", kExample.string()},
        "expected LAT,LON in degrees"},
+      {{kExample.string(), "--no-plot"},
+       "halfspace-in.csv\": this is an input data file, not a result: run rudav on it first"},
   };
   for (const Bad& b : cases) {
     std::vector<std::string> args = b.args;

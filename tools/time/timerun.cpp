@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <ostream>
@@ -20,11 +21,16 @@
 #include <system_error>
 #include <thread>
 
+#include "core/cores.hpp"
 #include "core/errors.hpp"
+#include "core/log.hpp"
 #include "description.hpp"
 #include "geo.hpp"
 #include "histories.hpp"
+#include "input/indat.hpp"
+#include "io/record_reader.hpp"
 #include "io/whole_file.hpp"
+#include "records/model.hpp"
 #include "sac.hpp"
 
 #ifndef RUDAV_TIME_PLOT_SCRIPT
@@ -53,7 +59,7 @@ struct Options {
   bool plot = true;
   double reduce = 0;
   std::string python;
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = usable_cores();
 };
 
 const char* qname[3] = {"disp", "vel", "acc"};
@@ -143,8 +149,9 @@ void define(CLI::App& app, Options& o) {
       ->check(numcheck([](double x) { return x > 0; }, "needs a positive velocity"));
   app.add_flag(
       "--no-plot", [&o](std::int64_t) { o.plot = false; }, "no PNG pictures");
-  app.add_option("--threads", o.threads,
-                 "threads that rebuild and write the points (default: all cores)")
+  app.add_option(
+         "--threads", o.threads,
+         "threads that rebuild and write the points (default: the cores the process may use)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024));
   app.add_option("--python", o.python,
@@ -361,6 +368,34 @@ int plot(const Options& o, const std::vector<fs::path>& csvs, const std::vector<
   return std::system(cmd.c_str());
 }
 
+// Whether the text is a rudav input data file (the records read in full).
+bool is_input_file(const std::string& bytes, const std::string& name) {
+  auto m = std::make_unique<Model>();
+  std::istringstream in(bytes);
+  std::ostringstream sink1, sink2;
+  Log quiet(sink1, sink2);
+  io::RecordReader rd(in, name);
+  try {
+    indat_records(*m, quiet, rd);
+  } catch (const RunStop&) {  // a capacity exceeded: read far enough to tell
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// The result file's spectra; an input data file given in its place is named as such.
+Dxyz rdresult(const std::string& bytes, const fs::path& file) {
+  try {
+    return rddxyz(bytes, file.string());
+  } catch (const InputError&) {
+    if (is_input_file(bytes, file.string()))
+      throw InputError(file.string(), 0,
+                       "this is an input data file, not a result: run rudav on it first");
+    throw;
+  }
+}
+
 // Reads the command line; returns -1 to go on, else the exit status (help, version or an
 // error, whose text went to out or err).
 int options(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
@@ -510,7 +545,7 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (const int rc = options(app, args, out, err); rc >= 0) return rc;
   try {
     const std::string bytes = slurp(o.file, "result file");
-    Dxyz d = rddxyz(bytes, o.file.string());
+    Dxyz d = rdresult(bytes, o.file);
     const RunInfo info = runinfo(o, bytes, d);
     d.dOM = info.dOM;
     d.omi = info.omi;

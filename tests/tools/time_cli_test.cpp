@@ -310,6 +310,74 @@ TEST(TimeCli, CsvTablesAndSummaryHoldTheFinalOffsets) {
   EXPECT_NE(r.out.find("point, final displacement north, east, up (m)"), std::string::npos);
 }
 
+// The fields of one CSV line.
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> f;
+  std::stringstream in(line);
+  for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+  if (!line.empty() && line.back() == ',') f.emplace_back();
+  return f;
+}
+
+TEST(TimeCli, GroundMotionTablesHoldThePeaksAndTheSpectra) {
+  // ground_motion.csv: each point's distance and azimuth from the epicentre and the peaks of
+  // its traces' tables, the horizontal geometric mean sqrt(north * east); response_spectra.csv:
+  // four rows per point, PSA at 0.01 s equal to the PGA (the oscillator follows the ground).
+  const fs::path dir = folder("motion");
+  const fs::path file = exfile(dir);
+  const Outcome r = run({file.string(), "--out", (dir / "out").string(), "--no-plot"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::ifstream gm(dir / "out" / "ground_motion.csv"), rs(dir / "out" / "response_spectra.csv");
+  std::string line;
+  std::getline(gm, line);
+  EXPECT_EQ(fields(line).size(), 16u);
+  EXPECT_EQ(line.rfind("point,station,distance (km),azimuth (deg),PGA north (m/s**2)", 0), 0u);
+  std::getline(rs, line);
+  ASSERT_EQ(fields(line).size(), 3 + 21u);
+  EXPECT_EQ(fields(line)[3], "PSA 0.01 s (m/s**2)");
+  const double where[3][2] = {
+      {2.0, 90.0},
+      {4.0, 270.0},
+      {std::hypot(4.5, 3.0), std::atan2(3.0, 4.5) * 180 / std::numbers::pi}};
+  for (int p = 1; p <= 3; ++p) {
+    SCOPED_TRACE(p);
+    std::getline(gm, line);
+    const std::vector<std::string> g = fields(line);
+    ASSERT_EQ(g.size(), 16u) << line;
+    EXPECT_EQ(g[1], std::to_string(100 + p));
+    EXPECT_NEAR(std::stod(g[2]), where[p - 1][0], 1e-4);
+    EXPECT_NEAR(std::stod(g[3]), where[p - 1][1], 1e-3);
+    for (int q = 0; q < 3; ++q) {
+      std::string head;
+      const auto rows = rdcsv(dir / "out" /
+                                  (std::string("p00") + char('0' + p) + "_" +
+                                   (q == 0   ? "acc"
+                                    : q == 1 ? "vel"
+                                             : "disp") +
+                                   ".csv"),
+                              head);
+      for (int c = 0; c < 3; ++c) {
+        double peak = 0;
+        for (const auto& row : rows) peak = std::max(peak, std::fabs(row[c + 1]));
+        EXPECT_NEAR(std::stod(g[4 + 4 * q + c]), peak, 1e-6 * peak) << q << " " << c;
+      }
+      EXPECT_NEAR(std::stod(g[7 + 4 * q]),
+                  std::sqrt(std::stod(g[4 + 4 * q]) * std::stod(g[5 + 4 * q])),
+                  1e-6 * std::stod(g[7 + 4 * q]));
+    }
+    for (int c = 0; c < 4; ++c) {
+      std::getline(rs, line);
+      const std::vector<std::string> s = fields(line);
+      ASSERT_EQ(s.size(), 24u);
+      EXPECT_EQ(s[2], c == 0   ? "north"
+                      : c == 1 ? "east"
+                      : c == 2 ? "up"
+                               : "horizontal geometric mean");
+      EXPECT_NEAR(std::stod(s[3]) / std::stod(g[4 + c]), 1.0, 0.01) << line;
+    }
+  }
+}
+
 TEST(TimeCli, DtSetsTheSamplingAndKeepsTheSamplesWhereTheyCoincide) {
   // The description's dt 0.0625 s and nt 512 are the default sampling (the header alone gives
   // 128 samples of 0.25 s); --dt 0.03125 zero-pads the spectra to 1024 samples whose every
@@ -370,7 +438,7 @@ TEST(TimeCli, FilesDoNotDependOnTheThreadCount) {
       EXPECT_EQ(b.str(), first[name]) << name << " on " << n << " threads";
       ++files;
     }
-    EXPECT_EQ(files, 36u);
+    EXPECT_EQ(files, 38u);  // 27 SAC files, 9 traces' tables, the two ground-motion tables
   }
 }
 
@@ -391,9 +459,12 @@ TEST(TimeCli, PlotsArePngPictures) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG") << png;
     EXPECT_GT(fs::file_size(dir / "out" / png), 20000u) << png;
   }
+  for (const char* png : {"p001_psa.png", "p003_fas.png"})
+    EXPECT_GT(fs::file_size(dir / "out" / png), 20000u) << png;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()),
-            3 * 12 + 2)
-      << "nothing but the SAC files, the CSV tables and the two pictures";
+            3 * 12 + 2 + 2 + 3 * 2)
+      << "nothing but the SAC files, the CSV tables, the ground-motion tables, the two "
+         "pictures of all points and the two spectra of each";
 }
 
 TEST(TimeCli, WarnsWhenTheVelocityHasNotDecayedByTheEndOfTheRecord) {

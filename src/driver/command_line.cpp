@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -91,7 +92,8 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   std::optional<bool> statics, dynamics;
   std::optional<int> icomb, igs, ivgauss, threads;
   bool point_sources = false, quiet = false, legacy = false, verbose = false;
-  std::string outdir;
+  std::string outdir, stations;
+  std::vector<double> origin;
   std::vector<double> sot, dot;
   std::optional<double> ofreq;
 
@@ -154,6 +156,20 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
                  "folder of every file the run writes (made when missing); the input data file "
                  "and the phase-velocity files are read from their paths as without it")
       ->type_name("DIR");
+  auto* sf = app.add_option("--stations", stations,
+                            "station file in place of the input file's observation points: per "
+                            "line network, station, latitude, longitude, depth (m), separated by "
+                            "'|', commas or blanks; needs --origin")
+                 ->type_name("FILE");
+  auto* og = app.add_option("--origin", origin,
+                            "geographic position (degrees) of the model's x = y = 0 (x north, "
+                            "y east); the stations are placed by an azimuthal equidistant "
+                            "projection about it")
+                 ->expected(2)
+                 ->delimiter(',')
+                 ->type_name("LAT,LON");
+  sf->needs(og);
+  og->needs(sf);
   std::vector<int> every;
   auto* acc = app.add_option("--check-accuracy", every,
                              "after the run, recompute every K-th frequency (default: about 16 "
@@ -197,6 +213,11 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
       return {std::nullopt, 1};
     }
 
+  if (!origin.empty() && !(std::fabs(origin[0]) <= 90 && std::fabs(origin[1]) <= 360)) {
+    err << "rudav: --origin: the latitude must lie within -90 to 90 and the longitude within "
+           "-360 to 360 degrees (rudav --help lists the options)\n";
+    return {std::nullopt, 1};
+  }
   RunOptions o;
   Answers& a = o.answers;
   if (!input.empty()) {
@@ -223,6 +244,11 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   o.progress = !quiet;
   o.batch = !input.empty() && !verbose;
   o.outdir = outdir;
+  o.stations = stations;
+  if (!origin.empty()) {
+    o.origin_lat = origin[0];
+    o.origin_lon = origin[1];
+  }
   // The console text on standard output would break a line rewritten on the same terminal.
   o.rewrite = terminal_err && (o.batch || !terminal_out);
   o.legacy_spectra = legacy;

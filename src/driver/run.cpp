@@ -30,6 +30,7 @@
 #include "dynamics/poles.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
+#include "input/stations.hpp"
 #include "io/free_form.hpp"
 #include "io/record_reader.hpp"
 #include "parallel/ranks.hpp"
@@ -226,11 +227,12 @@ void warn_answers(const Model& m, Log& log, std::ostream& err, Report& report, b
 void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws, int threads,
             Progress* progress, std::ostream& err, const Answers& answers,
             std::optional<int> check_every, const std::filesystem::path& input_dir,
-            Report& report) {
+            const std::optional<Stations>& stations, Report& report) {
   using Clock = std::chrono::steady_clock;
   banner(log);
   const std::string infile = ask.input_file();
   indat(m, infile, log, input_dir);
+  if (stations) place_stations(m, log, *stations);
   report.infile = infile;
   report.points = m.obs.NOB;
   report.frequencies = m.freqf.NOM + 1;
@@ -275,7 +277,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     report.stages.push_back(stage_line("dynamic terms", n, "frequencies", seconds_since(t0)));
   }
   const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
-  write_description(m, answers, infile, "quendal.dxyz", bytes);
+  write_description(m, answers, infile, "quendal.dxyz", bytes, stations ? &*stations : nullptr);
   report.files.insert(report.files.end(), {"quendal.dxyz", "quendal.json"});
   if (check_every) {  // the run's files are complete; the report goes beside them
     log.flush();
@@ -361,6 +363,13 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
       std::filesystem::create_directories(options.outdir);
       out_dir.emplace(options.outdir);
     }
+    // The station file is read (from its path) before any file is written.
+    std::optional<Stations> stations;
+    if (!options.stations.empty()) {
+      stations =
+          read_stations(input_dir / options.stations, options.origin_lat, options.origin_lon);
+      stations->file = options.stations;  // named as given
+    }
     std::ofstream check("check-Mirox.csv", std::ios::trunc);
     if (!check) throw InputError("check-Mirox.csv", 0, "the check file cannot be created");
     std::ofstream console_log;
@@ -382,7 +391,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto ws = std::make_unique<Workspace>();
     try {
       stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
-             options.check_accuracy, input_dir, report);
+             options.check_accuracy, input_dir, stations, report);
     } catch (const RunStop&) {
       log.flush();
       ensure_written(check);

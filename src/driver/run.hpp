@@ -22,8 +22,10 @@ struct RunOptions {
   bool rewrite = false;         // progress as one rewritten line (standard error a terminal)
   bool legacy_spectra = false;  // source spectra as the replaced program formed them
   std::optional<int> check_accuracy;  // after the run, the accuracy report (0: default spacing)
-  bool batch = false;            // console text to "quendal.log"; `console` gets a short summary
-  std::filesystem::path outdir;  // folder of every file written; inputs are read from their paths
+  bool batch = false;              // console text to "quendal.log"; `console` gets a short summary
+  std::filesystem::path outdir;    // folder of every file written; inputs are read from their paths
+  std::filesystem::path stations;  // station file in place of the input file's points (or empty)
+  double origin_lat = 0, origin_lon = 0;  // geographic position of x = y = 0 for the stations
 };
 
 // Runs the computation once. Prompts and echoes go to `console` (to the log file "quendal.log"

@@ -19,6 +19,7 @@
 #include "core/progress.hpp"
 #include "driver/run.hpp"
 #include "input/deck.hpp"
+#include "input/stations.hpp"
 #include "io/checksum.hpp"
 
 namespace rudav {
@@ -197,6 +198,46 @@ TEST(CommandLine, BatchRunLogsTheDialogueAndSummarises) {
             "halfspace-in.csv");
 }
 
+// A station file takes the place of the input file's points: its stations, placed about the
+// origin, are the run's points (echoed in the check file), and the description carries their
+// codes and positions, the origin and the epicentre's latitude and longitude.
+TEST(CommandLine, StationFileReplacesThePointsAndItsNamesTravelInTheDescription) {
+  Files f;
+  f.dir = example_dir();
+  std::ofstream(f.dir / "stations.txt") << "#Network|Station|Latitude|Longitude|Depth\n"
+                                           "XX|NRTH|45.02|10.0|0\n"
+                                           "XX|EAST|45.0|10.05|0\n";
+  const char* argv[] = {"rudav",      "halfspace-in.csv", "--quiet",  "--no-dynamic",
+                        "--stations", "stations.txt",     "--origin", "45,10"};
+  std::ostringstream out, err;
+  const CommandLine c = read_command_line(8, argv, out, err);
+  ASSERT_TRUE(c.run) << err.str();
+  std::istringstream in;
+  std::ostringstream console, run_err;
+  ASSERT_EQ(run(in, console, f.dir, run_err, *c.run), 0) << run_err.str();
+  EXPECT_NE(console.str().find("rudav: halfspace-in.csv: 2 points"), std::string::npos);
+  const Stations s = read_stations(f.dir / "stations.txt", 45, 10);
+  const auto j = nlohmann::json::parse(f.file("quendal.json"));
+  ASSERT_EQ(j["points"].size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const auto& p = j["points"][i];
+    EXPECT_EQ(p["network"], "XX");
+    EXPECT_EQ(p["station"], i == 0 ? "NRTH" : "EAST");
+    EXPECT_EQ(p["latitude"].get<double>(), s.list[static_cast<std::size_t>(i)].latitude);
+    EXPECT_EQ(p["x"].get<double>(), s.list[static_cast<std::size_t>(i)].x);
+    EXPECT_EQ(p["y"].get<double>(), s.list[static_cast<std::size_t>(i)].y);
+  }
+  EXPECT_EQ(j["origin"]["latitude"], 45.0);
+  EXPECT_EQ(j["origin"]["station_file"], "stations.txt");
+  // The hypocentre at x = 1500 m north of the origin: about 0.0135 degrees of latitude.
+  EXPECT_NEAR(j["hypocentre"]["latitude"].get<double>(), 45.0135, 1e-4);
+  EXPECT_EQ(j["hypocentre"]["longitude"].get<double>(), 10.0);
+  const std::string check = f.file("check-Mirox.csv");
+  EXPECT_NE(check.find("OBSERVATION POINTS FROM THE STATION FILE"), std::string::npos);
+  EXPECT_NE(check.find("XX.EAST"), std::string::npos);
+  EXPECT_EQ(testing::lines_of(f.file("quendal.dxyz")).size(), 5u + 2 * 65);
+}
+
 // A missing phase-velocity file says which program writes it.
 TEST(CommandLine, MissingPhaseVelocityFileNamesItsProgram) {
   Files f;
@@ -252,6 +293,9 @@ TEST(CommandLine, HelpVersionAndRefusedCommandLines) {
       {"--static-integrands", "1,2,-3"},
       {"--check-accuracy", "0"},
       {"--check-accuracy", "2.5"},
+      {"--stations", "st.txt"},
+      {"--origin", "45,10"},
+      {"--stations", "st.txt", "--origin", "95,10"},
   };
   for (const auto& args : refused) {
     SCOPED_TRACE(args[0]);

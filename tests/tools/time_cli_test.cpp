@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -310,6 +311,14 @@ TEST(TimeCli, CsvTablesAndSummaryHoldTheFinalOffsets) {
   EXPECT_NE(r.out.find("point, final displacement north, east, up (m)"), std::string::npos);
 }
 
+// The whole content of a file.
+std::string contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream b;
+  b << in.rdbuf();
+  return b.str();
+}
+
 // The fields of one CSV line.
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> f;
@@ -376,6 +385,45 @@ TEST(TimeCli, GroundMotionTablesHoldThePeaksAndTheSpectra) {
       EXPECT_NEAR(std::stod(s[3]) / std::stod(g[4 + c]), 1.0, 0.01) << line;
     }
   }
+}
+
+TEST(TimeCli, NamedStationsTravelIntoSacHeadersTablesAndPlots) {
+  // A description with the stations of a station file: SAC kstnm and knetwk are the codes,
+  // stla, stlo the file's positions and evla, evlo the epicentre's (not the sphere's
+  // approximation of --origin, which they override); the tables name NET.STA.
+  const fs::path dir = folder("named");
+  const fs::path file = dir / "quendal.dxyz";
+  wrfile(file, test::synth(kRun.dOM, kRun.NOM, kRun.omi, 3, expulse, true));
+  nlohmann::json j = test::describe(file, kRun);
+  const char* codes[3][2] = {{"XX", "NRTH"}, {"XX", "EAST"}, {"YY", "FAR"}};
+  for (int i = 0; i < 3; ++i) {
+    j["points"][i]["network"] = codes[i][0];
+    j["points"][i]["station"] = codes[i][1];
+    j["points"][i]["latitude"] = 45.5 + i;
+    j["points"][i]["longitude"] = 10.25 + i;
+  }
+  j["hypocentre"]["latitude"] = 45.125;
+  j["hypocentre"]["longitude"] = 9.875;
+  test::wrdesc(file, j);
+  const Outcome r =
+      run({file.string(), "--out", (dir / "out").string(), "--no-plot", "--origin", "40,0"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::ifstream in(dir / "out" / "p002_e_vel.sac", std::ios::binary);
+  std::string h(632, '\0');
+  in.read(h.data(), 632);
+  float f[70];
+  std::memcpy(f, h.data(), sizeof f);
+  EXPECT_EQ(h.substr(440, 8), "EAST    ");
+  EXPECT_EQ(h.substr(608, 8), "XX      ");
+  EXPECT_EQ(f[31], 46.5f);    // stla
+  EXPECT_EQ(f[32], 11.25f);   // stlo
+  EXPECT_EQ(f[35], 45.125f);  // evla
+  EXPECT_EQ(f[36], 9.875f);   // evlo
+  const std::string gm = contents(dir / "out" / "ground_motion.csv");
+  for (const char* name : {"\n1,XX.NRTH,", "\n2,XX.EAST,", "\n3,YY.FAR,"})
+    EXPECT_NE(gm.find(name), std::string::npos) << name;
+  EXPECT_NE(contents(dir / "out" / "response_spectra.csv").find("\n3,YY.FAR,up,"),
+            std::string::npos);
 }
 
 TEST(TimeCli, DtSetsTheSamplingAndKeepsTheSamplesWhereTheyCoincide) {

@@ -299,7 +299,8 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   t.kevnm = "rudav";
   if (!info.located) return t;
   const Station& s = info.stations[static_cast<size_t>(p - 1)];
-  t.kstnm = std::to_string(s.label);
+  t.kstnm = s.station.empty() ? std::to_string(s.label) : s.station;
+  t.knetwk = s.network;
   t.user[0] = static_cast<float>(s.x);
   t.user[1] = static_cast<float>(s.y);
   t.user[2] = static_cast<float>(s.z);
@@ -310,7 +311,12 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   t.az = static_cast<float>(b.az);
   t.baz = static_cast<float>(b.baz);
   t.gcarc = static_cast<float>(b.gcarc);
-  if (origin) {
+  if (!std::isnan(s.latitude) && !std::isnan(info.evla)) {  // from the station file
+    t.stla = static_cast<float>(s.latitude);
+    t.stlo = static_cast<float>(s.longitude);
+    t.evla = static_cast<float>(info.evla);
+    t.evlo = static_cast<float>(info.evlo);
+  } else if (origin) {
     const LatLon st = geographic(*origin, s.x, s.y),
                  ev = geographic(*origin, info.hypo[0], info.hypo[1]);
     t.stla = static_cast<float>(st.lat);
@@ -487,7 +493,7 @@ void onepoint(const Options& o, const Frame& f, const RunInfo& info,
   po.line = line;
   const SacTrace st = station(info, origin, p);
   wrpoint(o, f, r, st, p, tr);
-  po.name = st.kstnm;
+  po.name = st.knetwk.empty() ? st.kstnm : st.knetwk + "." + st.kstnm;
   if (info.located) {
     po.dist = st.dist;
     po.az = st.az;

@@ -283,7 +283,9 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     log.flush();
     const auto t0 = Clock::now();
     check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err, "accuracy.csv");
-    report.stages.push_back(stage_line("accuracy check", 1, "report", seconds_since(t0)));
+    char b[80];
+    std::snprintf(b, sizeof b, "accuracy check in %.3g s", seconds_since(t0));
+    report.stages.push_back(b);
     report.files.push_back("accuracy.csv");
   }
   log.con("");

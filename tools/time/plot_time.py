@@ -115,7 +115,11 @@ def section(a, tables, names, comps, dist, az):
         ax.set_title("%s %s (%s)" % (comp, a.quantity, what))
         ax.set_xlabel("time - distance / %g m/s (s)" % a.reduce if a.reduce > 0 else "time (s)")
         ax.grid(lw=0.3)
-        ax.margins(x=0.25)
+    # Room inside the (shared) time axis for the labels at the traces' ends.
+    ends = [t[:, 0] - (x * 1000.0 / a.reduce if a.reduce > 0 else 0.0)
+            for t, x in zip(tables, dist)]
+    lo, hi = min(e[0] for e in ends), max(e[-1] for e in ends)
+    axes[0][0].set_xlim(lo, hi + 0.55 * (hi - lo))
     axes[0][0].set_ylabel("epicentral distance (km)")
     fig.suptitle("rudav-time: record section of %s, %d points" % (a.quantity, len(tables)))
     fig.tight_layout()

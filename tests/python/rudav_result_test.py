@@ -53,6 +53,22 @@ class ReaderTest(unittest.TestCase):
                 peak = np.max(np.abs(y[p]))
                 self.assertLess(np.max(np.abs(c[:, 1:].T - y[p])), 1e-7 * peak, (q, p))
 
+    def test_named_stations(self):
+        # A station list in place of the input file's points: names NET.STA and positions.
+        with open(os.path.join(WORK, "stations.txt"), "w") as f:
+            f.write("#Network|Station|Latitude|Longitude|Depth\nXX|NRTH|45.02|10.0|0\n"
+                    "YY|EAST|45.0|10.05|250\n")
+        subprocess.run([RUDAV, "halfspace-in.csv", "--quiet", "--no-dynamic", "--stations",
+                        "stations.txt", "--origin", "45,10", "--out", "named"], cwd=WORK,
+                       check=True, stdout=subprocess.DEVNULL)
+        r = rudav_result.read(os.path.join(WORK, "named", "quendal.dxyz"))
+        self.assertEqual(r.names, ["XX.NRTH", "YY.EAST"])
+        np.testing.assert_array_equal(r.latitude, [45.02, 45.0])
+        np.testing.assert_array_equal(r.z, [0, 250])
+        self.assertAlmostEqual(r.y[0], 0.0, places=6)
+        self.assertGreater(r.y[1], 3900)
+        self.assertEqual(r.spectra.shape, (2, 3, 65))
+
     def test_refuses_a_description_of_another_file(self):
         other = os.path.join(WORK, "other.dxyz")
         with open(os.path.join(WORK, "quendal.dxyz")) as f, open(other, "w") as g:

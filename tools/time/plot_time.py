@@ -68,7 +68,7 @@ def per_point(a, tables, names, comps, dist, az):
         ax.set_ylim(-0.8, npt - 0.2)
         ax.grid(axis="x", lw=0.3)
     fig.suptitle("rudav-time: %s, %d points" % (a.quantity, npt))
-    fig.tight_layout()
+    fig.tight_layout(rect=(0, 0, 1, 1 - 0.5 / fig.get_figheight()))  # room for the title
     save(fig, a.png)
 
 
@@ -122,7 +122,7 @@ def section(a, tables, names, comps, dist, az):
     axes[0][0].set_xlim(lo, hi + 0.55 * (hi - lo))
     axes[0][0].set_ylabel("epicentral distance (km)")
     fig.suptitle("rudav-time: record section of %s, %d points" % (a.quantity, len(tables)))
-    fig.tight_layout()
+    fig.tight_layout(rect=(0, 0, 1, 1 - 0.5 / fig.get_figheight()))
     save(fig, a.section)
 
 

@@ -123,7 +123,8 @@ void define(CLI::App& app, Options& o) {
       ->check(CLI::IsMember({"neu", "xyz"}));
   app.add_option("--origin", o.origin,
                  "(degrees): the geographic position of the model's x = y = 0, for "
-                 "stla, stlo, evla, evlo of the SAC files")
+                 "stla, stlo, evla, evlo of the SAC files (the positions of a run with a "
+                 "station file come from its description instead)")
       ->type_name("LAT,LON");
   app.add_option("--lowpass", o.set.fcut, "zero-phase Butterworth low-pass, corner FC in Hz")
       ->type_name("FC")

@@ -255,7 +255,7 @@ void kept_sum(const Wvnum& g, int mw, const StagePoints<P>& kept, Rule& rule, Qv
 
 // The share of an integral's largest amplitude times the width of its range below which its
 // error is no longer held to its own modulus (an integral that cancels to nearly nothing).
-inline constexpr double kCancelFloor = 0.1;
+inline constexpr double kCancelFloor = 0.03;
 
 // The squared amplitude scales of the error control: the running maxima smx of the measures,
 // times the square of the integral's modulus (laid, on the laid grid) over its largest

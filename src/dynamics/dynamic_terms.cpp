@@ -367,7 +367,10 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Dynamic
                        [&](std::size_t k, FreqSlot& s) {
                          return dealer.hand_in(k, frequency_item(m, rt, mine[k], s));
                        });
-  const std::optional<ranks::Item> fail = dealer.close(ws.nevd);
+  ranks::Tally tally{ws.nevd, ws.refine.unmet};
+  const std::optional<ranks::Item> fail = dealer.close(tally);
+  ws.nevd = tally[0];
+  ws.refine.unmet = tally[1];
   if (fail) {
     log.flush();
     ranks::rethrow(*fail);

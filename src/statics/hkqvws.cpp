@@ -455,7 +455,7 @@ void ranked_points(const Model& m, Workspace& ws, Log& log, const Keys& k, Work&
     }
     if (dealer.hand_in(j, point_item(m, res, iob, text, fail)) <= j + 1) break;
   }
-  long long no_tally = 0;
+  ranks::Tally no_tally{};
   const std::optional<ranks::Item> failed = dealer.close(no_tally);
   if (failed) {
     log.flush();

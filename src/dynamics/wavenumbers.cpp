@@ -101,13 +101,14 @@ namespace {
 // Decay lengths added to ln(1/tol) in the reach of the second range.
 constexpr double kReachMargin = 3.0;
 
-// Room for three times as many added points as the laid grid has entries, as far as the amplitude
+// Room for kRoom times as many added points as the laid grid has entries, as far as the amplitude
 // tables hold them, and every panel whole.
 void make_room(Workspace& ws) {
   Wvnum& g = ws.wvnum;
   const int tables = static_cast<int>(ws.tfill.stamp.size());
   g.nadd = 0;
-  g.room = std::clamp(std::min(7 * g.NWN, std::min(tables, kMaxGridEntries) - g.NWN), 0, 7 * g.NWN);
+  g.room = std::clamp(std::min(kRoom * g.NWN, std::min(tables, kMaxGridEntries) - g.NWN), 0,
+                      kRoom * g.NWN);
   for (int k = 1; k <= g.NWN + g.room; ++k) g.kid(k) = 0;
 }
 

@@ -25,6 +25,7 @@
 #include "driver/serve.hpp"
 #include "dynamics/dynamic_terms.hpp"
 #include "dynamics/poles.hpp"
+#include "dynamics/wavenumbers.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
 #include "io/free_form.hpp"
@@ -137,18 +138,6 @@ class StageProgress {
 void warn(Log& log, std::ostream& err, const std::string& text) {
   err << "rudav: warning: " << text << '\n';
   log.chk(" WARNING: " + text);
-}
-
-// The smallest vertical distance between the fault's depth range and a receiver, m.
-double nearest_receiver_depth(const Model& m) {
-  const double zbot = m.flt.zorg;
-  const double ztop = zbot - m.iflt.NDIP * m.flt.dwid * std::sin(m.flt.dip);
-  double dz = 1e300;
-  for (int i = 1; i <= m.obs.NOB; ++i) {
-    const double z = m.obs.zob(i);
-    dz = std::min(dz, z < ztop ? ztop - z : z > zbot ? z - zbot : 0.0);
-  }
-  return dz;
 }
 
 // Warns about answer combinations that cannot give the full motion: the regular combination

@@ -44,7 +44,32 @@ void thin(const Model& model, Workspace& ws, int io, double om, double dw1, int&
   }
 }
 
+// The least end of the second range with the regular integrand combination: the dynamic
+// integrand departs from its static limit by terms in the square of the complex frequency,
+// which keep the size of omi^2 as Re(omega) goes to zero while omega/cfin does, so the range
+// reaches at least the end of the grid of the real frequency kDampedEnd*omi, and no further
+// than where the static limit's exp(-k*dz) of the nearest receiver has fallen to
+// kStaticRemainder.
+double least_end(const Model& m) {
+  constexpr double kDampedEnd = 8.0, kStaticRemainder = 1e-6;
+  const double damped = kDampedEnd * m.freqf.omi / m.intg.cfin;
+  const double dz = nearest_receiver_depth(m);
+  return dz > 0 ? std::min(damped, -std::log(kStaticRemainder) / dz) : damped;
+}
+
 }  // namespace
+
+double nearest_receiver_depth(const Model& m) {
+  // The distance of each receiver's depth from the interval the fault spans.
+  const double zbot = m.flt.zorg;
+  const double ztop = zbot - m.iflt.NDIP * m.flt.dwid * std::sin(m.flt.dip);
+  double dz = 1e300;
+  for (int i = 1; i <= m.obs.NOB; ++i) {
+    const double z = m.obs.zob(i);
+    dz = std::min(dz, z < ztop ? ztop - z : z > zbot ? z - zbot : 0.0);
+  }
+  return dz;
+}
 
 // Inserts one wavenumber into the ascending points of the first range.
 bool wvnm(Tmp& tmp, double w, int& mw) {
@@ -111,6 +136,7 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
     throw RunStop{};
   }
   g.wk2 = omega / model.intg.cfin;
+  if (ws.otst.icomb == 0) g.wk2 = std::max(g.wk2, least_end(model));
   g.dw2 = (g.wk2 - g.wk1) / (2 * n2);
   for (int k = 1; k <= 2 * n2 + 1; ++k) g.wn(2 * mw + k) = g.wk1 + (k - 1) * g.dw2;
 

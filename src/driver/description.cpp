@@ -43,14 +43,18 @@ json answers_json(const Answers& a, bool legacy_spectra) {
 }  // namespace
 
 std::string description(const Model& m, const Answers& answers, const std::string& input_file,
-                        const std::filesystem::path& result, std::string_view bytes) {
+                        const std::filesystem::path& result, std::string_view bytes,
+                        const Mat1<double>* ust) {
   json points = json::array();
-  for (int i = 1; i <= m.obs.NOB; ++i)
-    points.push_back({{"number", i},
-                      {"label", m.obs.lob(i)},
-                      {"x", m.obs.xob(i)},
-                      {"y", m.obs.yob(i)},
-                      {"z", m.obs.zob(i)}});
+  for (int i = 1; i <= m.obs.NOB; ++i) {
+    json p = {{"number", i},
+              {"label", m.obs.lob(i)},
+              {"x", m.obs.xob(i)},
+              {"y", m.obs.yob(i)},
+              {"z", m.obs.zob(i)}};
+    if (ust != nullptr) p["static_displacement"] = xyz({(*ust)(1, i), (*ust)(2, i), (*ust)(3, i)});
+    points.push_back(p);
+  }
   const json j = {{"format", "rudav-description"},
                   {"format_version", 1},
                   {"program", "rudav"},
@@ -74,10 +78,11 @@ std::string description(const Model& m, const Answers& answers, const std::strin
 }
 
 void write_description(const Model& m, const Answers& answers, const std::string& input_file,
-                       const std::filesystem::path& result, std::string_view bytes) {
+                       const std::filesystem::path& result, std::string_view bytes,
+                       const Mat1<double>* ust) {
   std::filesystem::path path = result;
   path.replace_extension(".json");
-  const std::string text = description(m, answers, input_file, result, bytes);
+  const std::string text = description(m, answers, input_file, result, bytes, ust);
   io::write_whole_file(path, "description file", [&](std::ostream& out) { out << text; });
 }
 

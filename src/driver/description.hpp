@@ -13,13 +13,16 @@ namespace rudav {
 
 // The description of the result file `result`, whose bytes are `bytes`, as JSON text: its size
 // and FNV-1a checksum, the input file name, the exact frequency and time sampling, the
-// hypocentre, the observation points with their labels, the answers of the run and the program
-// version.
+// hypocentre, the observation points with their labels and, when the static terms were
+// computed (ust not null: component x, y, z; point), their static displacements, the answers of
+// the run and the program version.
 std::string description(const Model& m, const Answers& answers, const std::string& input_file,
-                        const std::filesystem::path& result, std::string_view bytes);
+                        const std::filesystem::path& result, std::string_view bytes,
+                        const Mat1<double>* ust);
 
 // Writes description(...) whole to the result file's name with the extension ".json".
 void write_description(const Model& m, const Answers& answers, const std::string& input_file,
-                       const std::filesystem::path& result, std::string_view bytes);
+                       const std::filesystem::path& result, std::string_view bytes,
+                       const Mat1<double>* ust);
 
 }  // namespace rudav

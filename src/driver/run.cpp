@@ -201,7 +201,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     hkqvwd(m, ws, log, d, r, {}, threads, progress);
   }
   const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
-  write_description(m, answers, infile, "quendal.dxyz", bytes);
+  write_description(m, answers, infile, "quendal.dxyz", bytes, statics ? &r.ust : nullptr);
   if (check_every) {  // the run's files are complete; the report goes beside them
     log.flush();
     check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err, "accuracy.csv");

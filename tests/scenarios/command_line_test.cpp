@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -277,8 +279,21 @@ TEST(CommandLine, DescriptionFileOfTheHalfSpaceExample) {
   EXPECT_EQ(j["tmin"].get<double>(), 0.5);
   EXPECT_EQ(j["hypocentre"], nlohmann::json::parse(R"({"x":1500.0,"y":0.0,"z":3500.0})"));
   ASSERT_EQ(j["points"].size(), 3u);
-  EXPECT_EQ(j["points"][1],
-            nlohmann::json::parse(R"({"number":2,"label":2,"x":1500.0,"y":-4000.0,"z":0.0})"));
+  nlohmann::json p2 = j["points"][1];
+  const nlohmann::json us = p2["static_displacement"];
+  p2.erase("static_displacement");
+  EXPECT_EQ(p2, nlohmann::json::parse(R"({"number":2,"label":2,"x":1500.0,"y":-4000.0,"z":0.0})"));
+  // The static displacement at full precision, as the console line shows it to four digits.
+  std::size_t at = 0;
+  for (int i = 0; i < 2; ++i)
+    at = f.console.find("Static Displacements for X, Y & Z (m) =", at + 1);
+  ASSERT_NE(at, std::string::npos);
+  double shown[3];
+  ASSERT_EQ(
+      std::sscanf(f.console.c_str() + at + 40, "%lf %lf %lf", &shown[0], &shown[1], &shown[2]), 3);
+  const char* axes[3] = {"x", "y", "z"};
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(us[axes[c]].get<double>(), shown[c], 5e-4 * std::fabs(shown[c]) + 1e-20) << c;
   const auto& a = j["answers"];
   EXPECT_EQ(a["static"], true);
   EXPECT_EQ(a["dynamic"], false);
@@ -286,6 +301,12 @@ TEST(CommandLine, DescriptionFileOfTheHalfSpaceExample) {
   EXPECT_EQ(a["point_sources"], false);
   EXPECT_EQ(a["gauss"], "fixed");
   EXPECT_EQ(a["legacy_spectra"], false);
+  // Without the static terms there are no static displacements to describe.
+  Files g;
+  run_args(g, {"halfspace-in.csv", "--quiet", "--no-static", "--no-dynamic"}, "");
+  ASSERT_EQ(g.status, 0) << g.err;
+  EXPECT_FALSE(
+      nlohmann::json::parse(g.file("quendal.json"))["points"][0].contains("static_displacement"));
 }
 
 // The report line, and what a stage writes on a terminal and elsewhere: its final count once,

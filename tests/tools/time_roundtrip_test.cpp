@@ -72,24 +72,30 @@ TEST(TimeRoundTrip, VelocityDisplacementAccelerationToOneMillionth) {
 }
 
 TEST(TimeRoundTrip, PairedTransformsGiveTheSingleTraces) {
-  // The program rebuilds two traces per transform; each must equal its own transform.
+  // The program rebuilds two traces per transform; each must equal its own transform, also
+  // when the first samples are not real (complex moduli at zero frequency give them an
+  // imaginary part of about 1/(2Q), which must not reach the other trace of the pair).
   Settings s;
   s.fcut = 1.0;
   s.shift = 2.0;
-  const Dxyz d = through_file(test::synth(0.25, 75, 0.1, 2, pulse), 16);
-  Rebuilder r(d, s);
-  std::vector<double> all[3][3], one;
-  r.all(2, all);
-  for (int q = 0; q < 3; ++q)
-    for (int c = 0; c < 3; ++c) {
-      r.trace(2, c, static_cast<Qty>(q), one);
-      double peak = 0, err = 0;
-      for (size_t j = 0; j < one.size(); ++j) {
-        peak = std::max(peak, std::fabs(one[j]));
-        err = std::max(err, std::fabs(all[q][c][j] - one[j]));
+  for (const double im : {0.0, 0.01}) {
+    Dxyz d = through_file(test::synth(0.25, 75, 0.1, 2, pulse), 16);
+    for (int c = 0; c < 3; ++c) d.at(c, 1, 2) += cplx{0.0, im * std::abs(d.at(c, 1, 2))};
+    Rebuilder r(d, s);
+    std::vector<double> all[3][3], one;
+    r.all(2, all);
+    for (int q = 0; q < 3; ++q)
+      for (int c = 0; c < 3; ++c) {
+        r.trace(2, c, static_cast<Qty>(q), one);
+        double peak = 0, err = 0;
+        for (size_t j = 0; j < one.size(); ++j) {
+          peak = std::max(peak, std::fabs(one[j]));
+          err = std::max(err, std::fabs(all[q][c][j] - one[j]));
+        }
+        EXPECT_LT(err, 1e-12 * peak)
+            << "imaginary part " << im << " quantity " << q << " component " << c;
       }
-      EXPECT_LT(err, 1e-12 * peak) << "quantity " << q << " component " << c;
-    }
+  }
 }
 
 TEST(TimeRoundTrip, UndampingAndOffsetCorrectionAreNeeded) {

@@ -65,8 +65,11 @@ cplx Rebuilder::qspec(int p, int c, Qty q, int k) const {
     s *= miom;
   }
   s *= filt_[static_cast<size_t>(k)];
-  // The Nyquist term of a real series is real (its imaginary part would not reach the trace).
-  return 2 * k == n_ ? cplx{s.real(), 0.0} : s;
+  // The zero-frequency and Nyquist terms of a real series are real. An imaginary part of the
+  // first sample (the medium's complex moduli at zero frequency) would not reach its own
+  // trace, but, with two traces in one transform, it would be added to the other one, where
+  // the undamping multiplies it by exp(omi*t).
+  return k == 0 || 2 * k == n_ ? cplx{s.real(), 0.0} : s;
 }
 
 void Rebuilder::finish(Qty q, int part, std::vector<double>& out) const {

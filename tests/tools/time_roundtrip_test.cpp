@@ -196,5 +196,40 @@ TEST(TimeRoundTrip, ShiftMovesTheWindowNotTheSignal) {
   for (Qty q : {Qty::vel, Qty::disp}) EXPECT_LT(deviation(r, d, q, s), 1e-6);
 }
 
+TEST(TimeRoundTrip, SettledDisplacementIsTheFlatPartNotTheLastSample) {
+  // A 2 s ramp to the offset D, then a smooth error growing like exp(omi*t) to 5 % of D at the
+  // end of a 64 s record (as a spectral error does after undamping); and a trace that keeps
+  // swinging by 20 % of its size, which never settles.
+  const int n = 1024;
+  const double dt = 64.0 / n, omi = 0.1;
+  std::vector<double> disp[3], vel[3];
+  const double D[3] = {0.02, -0.01, 0.005};
+  for (int c = 0; c < 3; ++c) {
+    disp[c].resize(n);
+    vel[c].resize(n);
+    for (int j = 0; j < n; ++j) {
+      const double t = j * dt, ramp = std::clamp((t - 4.0) / 2.0, 0.0, 1.0);
+      const double grow = 0.05 * D[0] * std::exp(omi * (t - 64.0));
+      disp[c][j] = D[c] * ramp + grow;
+      vel[c][j] = (t > 4 && t < 6 ? D[c] / 2.0 : 0.0) + omi * grow;
+    }
+  }
+  const Settled s = settled(disp, vel);
+  EXPECT_TRUE(s.found);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(s.u[static_cast<size_t>(c)], D[c], 1e-3 * D[0]) << c;
+    EXPECT_GT(std::fabs(disp[c].back() - D[c]), 0.04 * D[0]);
+  }
+  for (int c = 0; c < 3; ++c)
+    for (int j = 0; j < n; ++j) {
+      const double t = j * dt;
+      disp[c][j] = D[c] * (1 + 0.2 * std::sin(t));
+      vel[c][j] = D[c] * 0.2 * std::cos(t);
+    }
+  const Settled w = settled(disp, vel);
+  EXPECT_FALSE(w.found);
+  EXPECT_EQ(w.u[0], disp[0].back());
+}
+
 }  // namespace
 }  // namespace rudav::timeh

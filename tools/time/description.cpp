@@ -133,8 +133,14 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
     const long long label = integer(p, "label", file);
     if (label < std::numeric_limits<int>::min() || label > std::numeric_limits<int>::max())
       throw InputError(file, 0, "the label of point " + std::to_string(i + 1) + " is too large");
-    r.stations.push_back({static_cast<int>(label), number(p, "x", file), number(p, "y", file),
-                          number(p, "z", file)});
+    Station st{static_cast<int>(label), number(p, "x", file), number(p, "y", file),
+               number(p, "z", file)};
+    if (p.contains("static_displacement")) {
+      const json& u = member(p, "static_displacement", file, false);
+      st.has_static = true;
+      st.ust = {number(u, "x", file), number(u, "y", file), number(u, "z", file)};
+    }
+    r.stations.push_back(st);
   }
   r.located = true;
   return r;

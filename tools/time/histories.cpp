@@ -146,6 +146,48 @@ double endspread(const std::vector<double>& d, double peak) {
   return (*hi - *lo) / peak;
 }
 
+Settled settled(const std::vector<double> (&disp)[3], const std::vector<double> (&vel)[3]) {
+  // Tries the windows after the largest velocity in steps of an eighth of their length and
+  // keeps the flattest.
+  Settled r;
+  const size_t n = disp[0].size();
+  if (n == 0) return r;
+  const size_t m = std::min(n, std::max<size_t>(2, n / 20)), step = std::max<size_t>(1, m / 8);
+  double vpeak = 0, dpeak = 0;
+  size_t at = 0;
+  for (size_t c = 0; c < 3; ++c)
+    for (size_t j = 0; j < n; ++j) {
+      if (std::fabs(vel[c][j]) > vpeak) {
+        vpeak = std::fabs(vel[c][j]);
+        at = j;
+      }
+      dpeak = std::max(dpeak, std::fabs(disp[c][j]));
+    }
+  for (size_t c = 0; c < 3; ++c) r.u[c] = disp[c][n - 1];
+  double best = -1;
+  for (size_t from = std::min(at, n - m); from + m <= n; from += step) {
+    double spread = 0;
+    for (size_t c = 0; c < 3; ++c) {
+      const auto w = disp[c].begin() + static_cast<long>(from);
+      const auto [lo, hi] = std::minmax_element(w, w + static_cast<long>(m));
+      spread = std::max(spread, *hi - *lo);
+    }
+    if (best >= 0 && spread >= best) continue;
+    best = spread;
+    r.from = static_cast<long long>(from);
+    for (size_t c = 0; c < 3; ++c) {
+      double sum = 0;
+      for (size_t i = from; i < from + m; ++i) sum += disp[c][i];
+      r.u[c] = sum / static_cast<double>(m);
+    }
+  }
+  const double top = std::max({std::fabs(r.u[0]), std::fabs(r.u[1]), std::fabs(r.u[2])});
+  r.found = best <= 0.01 * std::max(top, 0.01 * dpeak);
+  if (!r.found)
+    for (size_t c = 0; c < 3; ++c) r.u[c] = disp[c][n - 1];
+  return r;
+}
+
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s) {
   // Checks the damping against the filter's poles, for a usable displacement and for a
   // sampling that holds the computed band.

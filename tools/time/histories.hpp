@@ -1,6 +1,7 @@
 // Time histories from the complex spectra of one result file.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,20 @@ double endratio(const std::vector<double>& v, double peak);
 // Returns, for a displacement trace, max - min over the last twentieth of the record (at least
 // two samples) divided by `peak`; 0 when peak is 0. A settled offset gives about 0.
 double endspread(const std::vector<double>& d, double peak);
+
+// The settled displacement of one point: the mean of each component over the flattest window
+// of a twentieth of the record (at least two samples) after the time of the point's largest
+// velocity, the window whose largest range over the components is smallest. Every error of
+// the spectra grows like exp(omi*t) in the rebuilt traces, so the last sample is not the
+// final offset; the flattest window lies where the motion has ended and before that growth.
+// `found` is false, and the value the last sample, when even that window varies by more than
+// 1 % of the settled value (or of a hundredth of the point's largest displacement).
+struct Settled {
+  bool found = false;
+  long long from = 0;  // first sample of the window
+  std::array<double, 3> u{};
+};
+Settled settled(const std::vector<double> (&disp)[3], const std::vector<double> (&vel)[3]);
 
 // Warnings of the settings that make the reconstruction unsound (empty when all is well).
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s);

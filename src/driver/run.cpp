@@ -26,6 +26,7 @@
 #include "dynamics/dynamic_terms.hpp"
 #include "dynamics/poles.hpp"
 #include "dynamics/wavenumbers.hpp"
+#include "input/damping.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
 #include "io/free_form.hpp"
@@ -174,6 +175,8 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   banner(log);
   const std::string infile = ask.input_file();
   indat(m, infile, log);
+  if (const std::string w = damping_warning(m.freqf.omi, m.ntime.nt * m.dtntsm.dt); !w.empty())
+    warn(log, err, w);
   const auto tables = std::make_unique<ResultTables>(m.freqf.NOM + 1, m.obs.NOB, m.iflt.ntw);
   ResultTables& r = *tables;
   tabulate_slip_function(m, log, keys);

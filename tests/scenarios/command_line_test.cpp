@@ -155,6 +155,30 @@ TEST(CommandLine, WarnsAboutAnswersWithoutTheFullMotion) {
   }
 }
 
+TEST(CommandLine, WarnsAboutADampingOutsideTheRangeOfItsRecord) {
+  // The example's omi 0.1 on its 32 s record (omi*T = 3.2) says nothing (above); omi 0.2 on a
+  // 64 s record (omi*T = 12.8) is named on standard error and in the check file.
+  const fs::path deck = testing::scratch_dir("cli_damping") / "long-in.csv";
+  {
+    std::ifstream in(kExample / "halfspace-in.csv");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] :
+         {std::pair{"0.0625, 512\n", "0.125, 512\n"}, std::pair{"0.5, 0.1\n", "1.0, 0.2\n"}}) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, std::string(from).size(), to);
+    }
+    std::ofstream(deck) << text;
+  }
+  Files f;
+  run_args(f, {deck.string(), "--quiet", "--no-dynamic"}, "");
+  ASSERT_EQ(f.status, 0) << f.err;
+  const char* said = "omi*T = 12.8 (omi 0.2 rad/s, record T = nt*dt = 64 s) is above 7";
+  EXPECT_NE(f.err.find(std::string("rudav: warning: ") + said), std::string::npos) << f.err;
+  EXPECT_NE(f.file("check-Mirox.csv").find(std::string(" WARNING: ") + said), std::string::npos);
+  fs::remove_all(deck.parent_path());
+}
+
 // Reads a command line that does not start a run.
 CommandLine no_run(std::vector<const char*> args, std::string& out, std::string& err) {
   args.insert(args.begin(), "rudav");

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "input/damping.hpp"
+
 namespace rudav::timeh {
 
 namespace {
@@ -203,6 +205,10 @@ std::vector<std::string> chkset(const Dxyz& d, const Settings& s) {
                   "tames them below %g Hz)",
                   fn, ftop, fn);
     w.push_back(b);
+  }
+  if (d.omi > 0) {
+    const std::string dw = damping_warning(d.omi, 2.0 * std::numbers::pi / d.dOM);
+    if (!dw.empty()) w.push_back(dw);
   }
   if (d.omi <= 0)
     w.push_back(

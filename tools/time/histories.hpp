@@ -96,7 +96,8 @@ struct Settled {
 };
 Settled settled(const std::vector<double> (&disp)[3], const std::vector<double> (&vel)[3]);
 
-// Warnings of the settings that make the reconstruction unsound (empty when all is well).
+// Warnings of the settings that make the reconstruction unsound (empty when all is well): the
+// damping against the record length and the low-pass, the sampling against the band.
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s);
 
 }  // namespace rudav::timeh

@@ -231,5 +231,37 @@ TEST(TimeRoundTrip, SettledDisplacementIsTheFlatPartNotTheLastSample) {
   EXPECT_EQ(w.u[0], disp[0].back());
 }
 
+TEST(TimeRoundTrip, BandLimitTaperLeavesNoTruncationRinging) {
+  // A velocity pulse of 0.05 s whose spectrum is still 0.7 of its peak at the band's top
+  // (16 rad/s), omi*T = 5: cut there, the band rings through the record and the undamping
+  // grows the ringing to 62 % of the peak after 0.6 T; the taper (the default) leaves 1.8 %.
+  // The taper itself: 1 to 0.8 of the band, 1/2 at 0.9, 0 at its end.
+  EXPECT_EQ(taper(80, 100), 1.0);
+  EXPECT_NEAR(taper(90, 100), 0.5, 1e-15);
+  EXPECT_EQ(taper(100, 100), 0.0);
+  const double dOM = 0.25, T = 2 * std::numbers::pi / dOM;
+  const Dxyz d = through_file(test::synth(dOM, 64, 5.0 / T, 1,
+                                          [](int, int) {
+                                            return Pulse{1.0, 5.0, 0.05};
+                                          }),
+                              16);
+  double late[2];
+  for (const bool tapered : {false, true}) {
+    Settings s;
+    s.taper = tapered;
+    Rebuilder r(d, s);
+    std::vector<double> v;
+    r.trace(1, 0, Qty::vel, v);
+    double peak = 0, end = 0;
+    for (size_t j = 0; j < v.size(); ++j) {
+      peak = std::max(peak, std::fabs(v[j]));
+      if (j * r.dt() > 0.6 * T) end = std::max(end, std::fabs(v[j]));
+    }
+    late[tapered] = end / peak;
+  }
+  EXPECT_GT(late[0], 0.3);
+  EXPECT_LT(late[1], 0.025);
+}
+
 }  // namespace
 }  // namespace rudav::timeh

@@ -25,6 +25,15 @@ cplx bwzero(cplx om, double omc, int order) {
 
 }  // namespace
 
+double taper(int k, int kmax) {
+  // A raised cosine over the upper fifth of the band.
+  const double from = 0.8 * kmax;
+  if (k <= from) return 1.0;
+  if (k >= kmax) return 0.0;
+  const double c = std::cos(0.5 * std::numbers::pi * (k - from) / (kmax - from));
+  return c * c;
+}
+
 long long samples(const Dxyz& d, const Settings& s) {
   // The record length in steps of dt, when it is a whole number of them.
   if (!(s.dt > 0)) return 2LL * d.NOM;
@@ -48,6 +57,7 @@ Rebuilder::Rebuilder(const Dxyz& d, const Settings& s)
     const cplx om{k * d.dOM, d.omi};
     cplx f = std::exp(cplx{0.0, 1.0} * om * s.shift);
     if (s.fcut > 0) f *= bwzero(om, 2.0 * std::numbers::pi * s.fcut, s.order);
+    if (s.taper) f *= taper(k, kmax_);
     filt_[static_cast<size_t>(k)] = f;
   }
   work_.resize(static_cast<size_t>(n_));

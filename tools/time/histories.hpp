@@ -17,14 +17,22 @@ enum class Qty { disp = 0, vel = 1, acc = 2 };
 // the sign change). fcut > 0: zero-phase Butterworth low-pass of that corner (Hz) and order.
 // shift: every trace is delayed by this many seconds and its time axis starts at -shift, so
 // that times stay those of the source. dt > 0: the sampling of the traces, which must divide
-// the record length T = 2*pi/dOM (see samples); 0: 2*NOM samples over the record.
+// the record length T = 2*pi/dOM (see samples); 0: 2*NOM samples over the record. taper: the
+// band limit, a cosine taper of the spectra over the upper fifth of the frequencies the traces
+// hold, down to zero at the last one, so that cutting the band leaves no ringing (which the
+// undamping would grow by exp(omi*t)).
 struct Settings {
   int isgn = 0;
   double fcut = 0;
   int order = 4;
   double shift = 0;
   double dt = 0;
+  bool taper = true;
 };
+
+// The band-limit taper at frequency number k+1 of the kmax+1 the traces hold: 1 up to
+// 0.8*kmax, then cos^2 down to 0 at kmax.
+double taper(int k, int kmax);
 
 // The number of samples n of the traces over the record length T = 2*pi/dOM: T/dt for the
 // sampling dt asked, 2*NOM without. T/dt must be a whole number to 1e-5 of itself (the header's

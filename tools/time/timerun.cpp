@@ -128,6 +128,10 @@ void define(CLI::App& app, Options& o) {
       ->type_name("N")
       ->check(numcheck([](double x) { return x >= 1 && x <= 20 && x == std::floor(x); },
                        "takes an integer from 1 to 20"));
+  app.add_flag(
+      "--no-taper", [&o](std::int64_t) { o.set.taper = false; },
+      "no band-limit taper (default: a cosine taper over the upper fifth of the band, to zero "
+      "at its last frequency)");
   app.add_option("--shift", o.set.shift,
                  "delay every trace by S seconds; its time axis starts at -S")
       ->type_name("S")

@@ -54,6 +54,31 @@ echo "rudav and rudav-time: $(($(date +%s) - start)) s"
 echo "rudav-time warnings: $(grep -c 'warning' "$out/newuser/time.err" || true)"
 grep 'static offset' "$out/newuser/time.err" || true
 
+# The same crust with every Q doubled and with Q 1e5: what is left of the error is the
+# attenuation model's (its velocities follow Re(omega) only; a Q without dispersion is not causal).
+for q in 2 1e5; do
+  if [ "$q" = 2 ]; then
+    layers="[(2.4,4000.,400.,0.,2300.,200.,0.,2000.),(2.7,5800.,800.,0.,3350.,400.,0.,13000.),(2.9,6800.,1600.,0.,3900.,800.,0.,0.)]"
+    echo "== new user, every Q doubled"
+  else
+    layers="[(2.4,4000.,1e5,0.,2300.,1e5,0.,2000.),(2.7,5800.,1e5,0.,3350.,1e5,0.,13000.),(2.9,6800.,1e5,0.,3900.,1e5,0.,0.)]"
+    echo "== new user, Q 1e5"
+  fi
+  run_case "newuser-q$q" newuser "layers=$layers"
+  (cd "$out/newuser-q$q" && "$build/tools/time/rudav-time" --lowpass 0.5 --shift 10 --no-plot \
+    --out time > time.txt 2> time.err)
+  "$py" "$here/measure.py" newuser "$out/newuser-q$q" "$out/newuser-q$q/time" \
+    --summary "$out/newuser-q$q/time.txt" --neu | tail -n 1
+done
+
+# A record of 128 s at omi 0.04 (omi*T = 5.1): the motion 50 km away ends inside it.
+echo "== new user, 128 s record, omi 0.04"
+run_case newuser-128s newuser nt=1024 omi=0.04
+(cd "$out/newuser-128s" && "$build/tools/time/rudav-time" --lowpass 0.5 --shift 10 --no-plot \
+  --out time > time.txt 2> time.err)
+"$py" "$here/measure.py" newuser "$out/newuser-128s" "$out/newuser-128s/time" \
+  --summary "$out/newuser-128s/time.txt" --neu | tail -n 1
+
 echo "== the same with omi 0.2 (omi*T = 12.8): rudav's warning"
 run_case newuser-omi0.2 newuser omi=0.2 -- --no-static --no-dynamic
 grep 'omi\*T' "$out/newuser-omi0.2/rudav.err" || echo "no warning"

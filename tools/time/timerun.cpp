@@ -259,8 +259,10 @@ void endwarn(std::ostream& err, int p, const Frame& f, const std::vector<double>
           << "% of the point's peak in its last twentieth); motion past the record wraps "
              "onto its start with weight exp(-omi*T) = "
           << wrap
-          << ": lengthen the record or raise omi (ringing of spectra cut at the Nyquist "
-             "frequency also shows here: then use --lowpass)\n";
+          << ": lengthen the record, with omi near 5/T (a larger omi*T multiplies every error "
+             "of the spectra by exp(omi*T) at the end of the record; errors so grown, and "
+             "ringing of spectra not small at the band's top, also show here: then use "
+             "--lowpass)\n";
   }
   const std::array<double, 3> d = peaks(tr[0]);
   const double dpeak = std::max({d[0], d[1], d[2]});

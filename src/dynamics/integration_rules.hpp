@@ -263,18 +263,6 @@ int settle(Wvnum& g, int mw, const StagePoints<P>& kept, const std::array<double
   return nev;
 }
 
-// The rule's sum over the panels kept in kept, added to acc: the stage's integral on the laid
-// grid alone.
-template <class P, class Rule>
-void kept_sum(const Wvnum& g, int mw, const StagePoints<P>& kept, Rule& rule, Qvw& acc) {
-  for (int kb = kept.first; kb <= kept.last; kb += 2) {
-    Qvw s;
-    rule(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1),
-         kb > 2 * mw ? g.dw2 : g.wn(kb + 1) - g.wn(kb), s);
-    acc.addmul(s, 1.0);
-  }
-}
-
 // The share of an integral's largest amplitude times the width of its range below which its
 // error is no longer held to its own modulus (an integral that cancels to nearly nothing).
 inline constexpr double kCancelFloor = 0.03;
@@ -429,13 +417,10 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
     eval(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
     const bool small = simpson_small(*b, *c, si.smx);
-    if (keep != nullptr) {
-      keep->put(kb, *b, *c);
-    } else {
-      Qvw s;
-      simpson_sum(*a, *b, *c, h, s);
-      acc.addmul(s, 1.0);
-    }
+    if (keep != nullptr) keep->put(kb, *b, *c);
+    Qvw s;
+    simpson_sum(*a, *b, *c, h, s);
+    acc.addmul(s, 1.0);
     std::swap(a, c);
     if (!beyond || !early) return false;  // only the maxima count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
@@ -645,13 +630,10 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
     const bool small = filon_small(*b, *c, si.smx);
-    if (keep != nullptr) {
-      keep->put(kb, *b, *c);
-    } else {
-      Qvw s;
-      filon_sum(*a, *b, *c, h, w, s);
-      acc.addmul(s, 1.0);
-    }
+    if (keep != nullptr) keep->put(kb, *b, *c);
+    Qvw s;
+    filon_sum(*a, *b, *c, h, w, s);
+    acc.addmul(s, 1.0);
     std::swap(a, c);
     if (!beyond || !early) return false;  // only the maxima count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);

@@ -49,13 +49,14 @@ std::unique_ptr<Model> refined_dynamic(const Model& m, double factor = 2.0);
 // nint1, nint2 doubled.
 std::unique_ptr<Model> refined_static(const Model& m);
 
-// Per trace, the largest |fine - run| over the frequency numbers ios relative to the peak |run|
-// of the trace over all its computed frequencies (at least a thousandth of the point's largest
-// trace peak, so that a trace that vanishes by symmetry is not judged by its rounding); the
-// tables are x, y, z.
+// Per trace, the largest |fine - run| over the frequency numbers ios relative to the peak of the
+// trace over all its computed frequencies in `peaks` (the run's own tables when null; at least a
+// thousandth of the point's largest trace peak, so that a trace that vanishes by symmetry is not
+// judged by its rounding); the tables are x, y, z.
 StageChange compare_traces(const Model& m, const std::array<const Mat1<cplx>*, 3>& run,
                            const std::array<const Mat1<cplx>*, 3>& fine,
-                           const std::vector<int>& ios);
+                           const std::vector<int>& ios,
+                           const std::array<const Mat1<cplx>*, 3>* peaks = nullptr);
 
 // Writes the report of the stages: a table and a summary line per stage on `err`, a warning
 // naming the settings to raise when the worst change exceeds 1 %, and the same table as CSV

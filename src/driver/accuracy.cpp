@@ -119,9 +119,8 @@ StageChange static_change(const Model& m, Workspace& ws, const ResultTables& r,
   std::vector<int> ios;
   for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) ios.push_back(io);
   const std::array<const Mat1<cplx>*, 3> whole = {&r.gx, &r.gy, &r.gz};
-  StageChange s =
-      compare_traces(m, {&r.gxs, &r.gys, &r.gzs}, {&fine->gxs, &fine->gys, &fine->gzs}, ios,
-                     totals ? &whole : nullptr);
+  StageChange s = compare_traces(m, {&r.gxs, &r.gys, &r.gzs}, {&fine->gxs, &fine->gys, &fine->gzs},
+                                 ios, totals ? &whole : nullptr);
   s.stage = "static";
   s.refined = static_settings(*fm);
   s.run = static_settings(m);
@@ -244,8 +243,7 @@ void check_accuracy(const Model& m, Workspace& ws, const ResultTables& r,
       err << "rudav: accuracy: the wavenumber grid cannot be refined within its capacity of "
              "9913 points; the dynamic terms are not checked\n";
   }
-  if (k && k->iout != 1)
-    stages.push_back(static_change(m, ws, r, *k, threads, d && d->iout != 1));
+  if (k && k->iout != 1) stages.push_back(static_change(m, ws, r, *k, threads, d && d->iout != 1));
   ws.nevd = evaluations;  // the run's own count
   if (stages.empty()) {
     err << "rudav: accuracy: no stage was computed, nothing to check\n";

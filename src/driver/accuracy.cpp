@@ -17,7 +17,6 @@ namespace rudav {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int kDefaultCount = 16;    // frequencies of the default check
 constexpr double kWarnAbove = 0.01;  // a worst change above 1 % of the peak warns
 constexpr double kTighter = 10;      // the refined run's tolerance is the run's divided by this
 constexpr double kNodal = 1e-3;      // traces below this share of the point's largest are nodal
@@ -132,11 +131,10 @@ StageChange static_change(const Model& m, Workspace& ws, const ResultTables& r,
 std::vector<int> accuracy_frequencies(int nom, int every) {
   std::vector<int> ios;
   if (nom < 1) return ios;
-  if (every <= 0) {
-    // About NOM/8 frequencies at most 16: each costs about two of the run's own.
-    const int count = std::clamp(nom / 8, 1, kDefaultCount);
-    every = std::max(1, (nom + count - 1) / count);
-  }
+  // By default every frequency: the error of a grid changes fast with the frequency (a pole
+  // that a panel does not resolve at one frequency is resolved at the next), so a sample of
+  // the band misses the worst of it (every 4th frequency read 1.7 times too low in a test).
+  if (every <= 0) every = 1;
   // The lowest frequency always: its grid ends at the smallest wavenumber omega/cfin, so it is
   // the one most sensitive to cfac.
   ios.push_back(2);

@@ -33,11 +33,9 @@ struct StageChange {
 };
 
 // The frequency numbers an accuracy check recomputes: with every = K > 0 each K-th frequency
-// number above the zero frequency (K + 1, 2K + 1, ...), otherwise about a sixteenth-spread of
-// the band (at most 16, fewer for short runs so that the check stays cheap); the lowest
+// number above the zero frequency (K + 1, 2K + 1, ...), otherwise every one; the lowest
 // frequency above zero (number 2, the most sensitive to cfac) and the highest, NOM + 1, always
-// among them. The zero frequency is a copy of the static terms and
-// is never recomputed.
+// among them. The zero frequency is a copy of the static terms and is never recomputed.
 std::vector<int> accuracy_frequencies(int nom, int every);
 
 // The model of the refined dynamic run: N1 and N2 doubled and cfac raised by half (the final

@@ -11,21 +11,18 @@
 namespace rudav {
 namespace {
 
-TEST(AccuracyReport, FrequenciesAreSpreadOverTheBandAndEndAtTheHighest) {
+TEST(AccuracyReport, FrequenciesAreAllOrEveryKthWithTheLowestAndTheHighest) {
   struct Case {
     int nom, every;
     std::vector<int> want;
   };
   const Case cases[] = {
-      {128, 0, {2, 9, 17, 25, 33, 41, 49, 57, 65, 73, 81, 89, 97, 105, 113, 121, 129}},
-      {20, 0, {2, 11, 21}},  // a short run checks few frequencies: the check stays cheap
-      {10, 4, {2, 5, 9, 11}},
-      {3, 5, {2, 4}},
-      {1, 0, {2}},
+      {6, 0, {2, 3, 4, 5, 6, 7}},  // by default every frequency above zero
+      {10, 4, {2, 5, 9, 11}},     {3, 5, {2, 4}}, {1, 0, {2}}, {0, 0, {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(accuracy_frequencies(c.nom, c.every), c.want) << c.nom << " " << c.every;
-  EXPECT_EQ(accuracy_frequencies(8192, 0).size(), 17u);
+  EXPECT_EQ(accuracy_frequencies(8192, 0).size(), 8192u);
 }
 
 TEST(AccuracyReport, ComparesEachTraceWithItsOwnPeakAndWarnsAboveOnePercent) {

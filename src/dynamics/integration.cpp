@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/errors.hpp"
-#include "numerics/wavenumber_rules.hpp"
 #include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/tabulated_kernels.hpp"
 #include "numerics/bessel.hpp"
+#include "numerics/wavenumber_rules.hpp"
 
 namespace rudav {
 namespace {
@@ -348,10 +348,12 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
   auto eval = [&](int k, double wn, Qvw& q) {
     integs_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, rhz, q, dint);
   };
-  auto point = [&](int k, double wn, FilonPoint& p) {
-    phase_of(wn, rhz, p);
+  HalfWeights weights(rhz);  // of the halved panels; their sines turn the added points
+  auto point = [&](int k, double wn, FilonPoint& p, const FilonPoint& from, double d) {
+    turned(from, weights.at(d), p);
     integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, rhz, p, dint);
   };
+  auto added = [&](int k, double wn, Qvw& q, const Qvw&, double) { eval(k, wn, q); };
   auto evalf = [&](int k, double wn, FilonPoint& p) {
     integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, rhz, p, dint);
   };
@@ -369,7 +371,6 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
   auto simpson = [](const Qvw& a, const Qvw& b, const Qvw& c, double h, Qvw& s) {
     simpson_sum(a, b, c, h, s);
   };
-  HalfWeights weights(rhz);
   auto filon = [&](const FilonPoint& a, const FilonPoint& b, const FilonPoint& c, double h,
                    Qvw& s) { filon_sum(a, b, c, h, weights.at(h), s); };
   FiveWeightsOf five(rhz);
@@ -382,7 +383,7 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
   const int last = std::max(ws.keep_s.last, ws.keep_f.last) + 1;
   const std::array<double, 15> sc =
       control_scales(ws.sinteg.smx, laid, ws.wvnum.wn(last) - ws.wvnum.wn(1));
-  ws.nevd += settle(ws.wvnum, ws.mw, ws.keep_s, sc, ws.refine, simpson, boole, eval, g);
+  ws.nevd += settle(ws.wvnum, ws.mw, ws.keep_s, sc, ws.refine, simpson, boole, added, g);
   Qvw gf;
   ws.nevd += settle(ws.wvnum, ws.mw, ws.keep_f, sc, ws.refine, filon, filon5, point, gf);
   g.addmul(gf, 1.0);

@@ -192,8 +192,9 @@ inline constexpr int kStallFrom = 5;
 
 // Adds to acc the integral over the panel (ka, kb, kc) of half-width h, with points a, b, c and
 // rule s over them, under the error control at halving level `level`, whose panel missed by
-// `above` (halves_miss; infinite at the laid grid). rule(a, b, c, h, s) forms a rule, eval(k,
-// wn, p) fills the point p of grid entry k. Returns the evaluations made.
+// `above` (halves_miss; infinite at the laid grid). rule(a, b, c, h, s) forms a rule;
+// eval(k, wn, p, from, d) fills the point p of grid entry k, which lies d beyond the point from
+// (a Filon point turns the sine and cosine of `from` by rhz*d). Returns the evaluations made.
 template <class P, class Rule, class Eval>
 int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const P& c, double h,
                  const Qvw& s, int level, double above, const std::array<double, 15>& smx,
@@ -205,8 +206,8 @@ int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const
     return 0;
   }
   P l, r;
-  eval(q, g.wn(q), l);
-  eval(q + 1, g.wn(q + 1), r);
+  eval(q, g.wn(q), l, a, 0.5 * h);
+  eval(q + 1, g.wn(q + 1), r, b, 0.5 * h);
   Qvw sl, sr;
   rule(a, l, b, 0.5 * h, sl);
   rule(b, r, c, 0.5 * h, sr);
@@ -568,19 +569,22 @@ class HalfWeights {
  public:
   explicit HalfWeights(double rhz) : rhz_(rhz) { h_.fill(std::nan("")); }
   const FilonWeights& at(double h) {
-    std::size_t l = 0;  // levels alternate between few widths: look for h first
+    if (h_[last_] == h) return w_[last_];  // a halving asks for its width twice in a row
+    std::size_t l = 0;                     // levels alternate between few widths: look for h first
     while (l + 1 < h_.size() && h_[l] == h_[l] && h_[l] != h) ++l;
     if (h_[l] != h) {
       h_[l] = h;
       w_[l] = filon_weights(rhz_, h);
     }
+    last_ = l;
     return w_[l];
   }
 
  private:
   double rhz_;
-  std::array<double, kMaxHalvings + 2> h_;
-  std::array<FilonWeights, kMaxHalvings + 2> w_;
+  std::size_t last_ = 0;
+  std::array<double, 3 * kMaxHalvings> h_;
+  std::array<FilonWeights, 3 * kMaxHalvings> w_;
 };
 
 // sin(rk) and cos(rk), rk = wn*rhz, into p from the library.

@@ -110,7 +110,9 @@ cplx controlled(Wvnum& g, int n, double r, double eps, const std::function<cplx(
   unmet = 0;
   if (eps <= 0) return acc.qx[0];
   acc.clear();  // the laid grid's sum; the control forms its own
-  auto point = [&](int, double w, FilonPoint& p) { p = wave_point(r, w, f(w), gc(w)); };
+  auto point = [&](int, double w, FilonPoint& p, const FilonPoint&, double) {
+    p = wave_point(r, w, f(w), gc(w));
+  };
   HalfWeights weights(r);
   FiveWeightsOf five(r);
   auto rule = [&](const FilonPoint& a, const FilonPoint& b, const FilonPoint& c, double h, Qvw& s) {

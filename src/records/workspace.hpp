@@ -47,7 +47,7 @@ struct Workspace {
 
   // Sizes the amplitude tables for laid grids of at most `laid` points in nl layers, with room
   // for `added` times as many points added by the error control, the points a stage keeps, and
-  // the kernel store for `depths` source depths of such grids (no more than twelve
+  // the kernel store for `depths` source depths of such grids (no more than 48
   // full-capacity laid grids); every entry is zero afterwards.
   void size_grid(int laid, int nl, int depths, int added = kRoom) {
     const int nwn = (1 + added) * laid;
@@ -59,7 +59,7 @@ struct Workspace {
     const std::size_t entries = static_cast<std::size_t>(nwn) *
                                 static_cast<std::size_t>(std::clamp(depths, 1, Kcache::kSlots));
     const int most = kcache.most;
-    kcache = Kcache(std::min(entries, static_cast<std::size_t>(12) * kMaxWavenumbers));
+    kcache = Kcache(std::min(entries, static_cast<std::size_t>(48) * kMaxWavenumbers));
     kcache.most = most;
   }
 };

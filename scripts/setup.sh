@@ -2,8 +2,8 @@
 # Installs the Debian packages the build, the examples and the tests need, when they are missing
 # (run as root or through sudo): the compiler and CMake, GoogleTest, CLI11 for the command lines,
 # nlohmann-json for the description file, matplotlib for the time-history pictures, the
-# SAC/miniSEED converters the SAC files are checked with, and GNU time for the benchmark's
-# peak-memory figures.
+# SAC/miniSEED converters the SAC files are checked with, GNU time for the benchmark's
+# peak-memory figures, and HDF5 (the C library and h5py) for the response stores.
 # With --fuzz it also installs clang and its sanitizer and libFuzzer runtimes, which only the
 # fuzz harnesses (scripts/fuzz.sh) need; with --mpi Open MPI for the MPI build. The normal
 # build and tests need neither.
@@ -24,6 +24,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 command -v sac2mseed >/dev/null 2>&1 || need+=(sac2mseed)
 command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)
 [ -x /usr/bin/time ] || need+=(time)
+[ -f /usr/include/hdf5/serial/hdf5.h ] || need+=(libhdf5-dev)
+/usr/bin/python3 -c 'import h5py' >/dev/null 2>&1 || need+=(python3-h5py)
 # The MPI build (cmake -DRUDAV_MPI=ON, scripts/mpi_test.sh) needs Open MPI: setup.sh --mpi.
 if [ "${1:-}" = "--mpi" ]; then
   command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)

@@ -157,6 +157,11 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
                   ->allow_extra_args(false)
                   ->check(frequency_spacing())
                   ->type_name("[K]");
+  std::string store;
+  app.add_option("--store", store,
+                 "also write the medium's responses to unit slip (per Gauss point, station and "
+                 "frequency) and the static terms' fields into DIR/store.h5, for rudav-scenario")
+      ->type_name("DIR");
   app.add_flag("--legacy-spectra", legacy,
                "source spectra as the replaced program formed them, for comparisons");
   app.set_version_flag("--version", std::string("rudav ") + RUDAV_VERSION);
@@ -213,6 +218,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   o.progress = !quiet;
   o.rewrite = terminal_err && !terminal_out;
   o.legacy_spectra = legacy;
+  if (!store.empty()) o.store = store;
   if (acc->count() > 0) o.check_accuracy = every.empty() ? 0 : every.front();
   return {o, 0};
 }

@@ -35,6 +35,7 @@
 #include "records/workspace.hpp"
 #include "source/tabulate.hpp"
 #include "statics/hkqvws.hpp"
+#include "store/store.hpp"
 
 #ifndef RUDAV_CONTACT_EMAIL
 #error "RUDAV_CONTACT_EMAIL must be set by the build"
@@ -176,12 +177,28 @@ void warn_answers(const Model& m, Log& log, std::ostream& err, bool statics,
            "use the regular combination (0) with the static terms");
 }
 
+// Refuses, for a run that writes a response store, what a store cannot hold: several ranks,
+// integrand dumps, Gauss points that change with the wavelength.
+void store_limits(const std::optional<StaticChoices>& k, const std::optional<DynamicChoices>& d) {
+  const char* why = ranks::count() > 1  ? "a run on several MPI ranks"
+                    : k && k->iout == 1 ? "a static integrand dump"
+                    : d && d->iout == 1 ? "a dynamic integrand dump"
+                    : d && d->igs != 0  ? "Gauss points distributed by the wavelength"
+                                        : nullptr;
+  if (why != nullptr)
+    throw InputError("--store", 0,
+                     std::string("a response store cannot be written by ") + why +
+                         " (run on one rank with fixed Gauss points and no integrand output)");
+}
+
 // The stages in their order, from the banner to the closing line; the answers record is
 // completed by the dialogue on the way, and the result tables are made, at zero, once the
 // model says their size.
+// with a store folder, the responses to unit slip go there too (whole, when the run's files
+// are written).
 void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws, int threads,
             Progress* progress, std::ostream& err, const Answers& answers,
-            std::optional<int> check_every) {
+            std::optional<int> check_every, const std::optional<std::filesystem::path>& store) {
   banner(log);
   const std::string infile = ask.input_file();
   indat(m, infile, log);
@@ -192,27 +209,43 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   const bool statics = !ask.skip_statics();
   std::optional<StaticChoices> kept_k;
   std::optional<DynamicChoices> kept_d;
+  std::vector<UnitStatic> unit_statics;
+  if (store) store_limits(std::nullopt, std::nullopt);
   if (statics) {
     const StaticChoices k = ask.statics(m);
     kept_k = k;
+    if (store) store_limits(k, std::nullopt);
     const StageProgress sp(progress, "static terms", "points", m.obs.NOB, 1);
-    hkqvws(m, ws, log, k, r, threads, progress);  // adds the static spectra into gxs, gys, gzs
+    // Adds the static spectra into gxs, gys, gzs.
+    hkqvws(m, ws, log, k, r, threads, progress, store ? &unit_statics : nullptr);
   }
-  if (ask.skip_dynamics()) {
+  std::optional<store::Writer> writer;
+  const bool dynamics = !ask.skip_dynamics();
+  const DynamicChoices d = dynamics ? ask.dynamics(m) : DynamicChoices{};
+  if (store) {
+    store_limits(kept_k, d);
+    const store::StoreRun run{statics, dynamics, kept_k.value_or(StaticChoices{}), d,
+                              m.legacy_spectra};
+    writer.emplace(*store, m, run, infile);
+    writer->statics(unit_statics);
+    unit_statics = {};
+  }
+  if (!dynamics) {
     r.gx = r.gxs;
     r.gy = r.gys;
     r.gz = r.gzs;
   } else {
-    const DynamicChoices d = ask.dynamics(m);
     kept_d = d;
     warn_answers(m, log, err, statics, d);
     const long n = static_cast<long>(frequencies(m, d).size());
     const StageProgress sp(progress, "dynamic terms", "frequencies", n, std::min<long>(threads, n));
+    const UnitSink sink = [&](int io, const UnitDynamic& u) { writer->frequency(io, u); };
     // The totals gx, gy, gz on `threads` threads: dynamic terms plus the static tables.
-    hkqvwd(m, ws, log, d, r, {}, threads, progress);
+    hkqvwd(m, ws, log, d, r, {}, threads, progress, writer ? &sink : nullptr);
   }
   const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
   write_description(m, answers, infile, "quendal.dxyz", bytes);
+  if (writer) writer->finish();
   if (check_every) {  // the run's files are complete; the report goes beside them
     log.flush();
     check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err, "accuracy.csv");
@@ -254,7 +287,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto ws = std::make_unique<Workspace>();
     try {
       stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
-             options.check_accuracy);
+             options.check_accuracy, options.store);
     } catch (const RunStop&) {
       log.flush();
       ensure_written(check);

@@ -22,6 +22,7 @@ struct RunOptions {
   bool rewrite = false;         // progress as one rewritten line (standard error a terminal)
   bool legacy_spectra = false;  // source spectra as the replaced program formed them
   std::optional<int> check_accuracy;  // after the run, the accuracy report (0: default spacing)
+  std::optional<std::filesystem::path> store;  // the folder of the response store, if wanted
 };
 
 // Runs the computation once. Prompts and echoes go to `console`; answers the options leave

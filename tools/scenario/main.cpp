@@ -1,0 +1,40 @@
+// rudav-scenario: the spectra of a slip model from a response store of rudav, without a
+// wavenumber integral.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "core/capacities.hpp"
+#include "store/scenario.hpp"
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "rudav-scenario writes the quendal.dxyz and quendal.json that rudav would write for the "
+      "slip model SLIP (an input data file of rudav: slip, rakes, time windows, slip velocity "
+      "function, hypocentre, rupture velocity, random delays), from the responses to unit slip "
+      "in STORE (made by rudav INPUT --store DIR), without a wavenumber integral. SLIP's "
+      "medium, fault geometry, Gauss points, frequency grid and stations must be the store's.",
+      "rudav-scenario");
+  std::string store, slip, out = ".";
+  int threads =
+      std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, rudav::kMaxThreads);
+  app.add_option("STORE", store, "the response store: the folder given to --store, or its file")
+      ->required();
+  app.add_option("SLIP", slip, "the slip model: an input data file")->required();
+  app.add_option("--out", out, "the folder of the result files (default: the current one)")
+      ->type_name("DIR");
+  app.add_option("--threads", threads, "threads (default: all cores)")
+      ->check(CLI::Range(1, rudav::kMaxThreads))
+      ->type_name("N");
+  app.set_version_flag("--version", std::string("rudav-scenario ") + RUDAV_VERSION);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);
+    std::cerr << "rudav-scenario: " << e.what() << " (rudav-scenario --help lists the options)\n";
+    return 1;
+  }
+  return rudav::store::scenario_run(store, slip, out, threads, std::cerr);
+}

@@ -25,6 +25,7 @@ command -v sac2mseed >/dev/null 2>&1 || need+=(sac2mseed)
 command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)
 [ -x /usr/bin/time ] || need+=(time)
 [ -f /usr/include/hdf5/serial/hdf5.h ] || need+=(libhdf5-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 /usr/bin/python3 -c 'import h5py' >/dev/null 2>&1 || need+=(python3-h5py)
 # The MPI build (cmake -DRUDAV_MPI=ON, scripts/mpi_test.sh) needs Open MPI: setup.sh --mpi.
 if [ "${1:-}" = "--mpi" ]; then

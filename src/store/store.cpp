@@ -3,6 +3,7 @@
 
 #include <hdf5.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -89,6 +90,25 @@ template <class T>
 std::uint64_t sum_of(const std::vector<T>& v) {
   return io::fnv1a64(
       std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)));
+}
+
+// Decodes one stored chunk of n complex values into g, as the chunk's filters (byte shuffle,
+// deflate, Fletcher-32) left it: the checksum's four bytes dropped, inflated (which checks the
+// stream's own Adler-32 checksum), the bytes put back in order. False when the chunk does not
+// inflate to exactly n values.
+bool unpack(const std::vector<unsigned char>& raw, cplx* g, std::size_t n) {
+  const std::size_t bytes = n * sizeof(cplx);
+  if (raw.size() < 4) return false;
+  std::vector<unsigned char> plain(bytes);
+  uLongf got = static_cast<uLongf>(bytes);
+  if (uncompress(plain.data(), &got, raw.data(), static_cast<uLong>(raw.size() - 4)) != Z_OK ||
+      got != bytes)
+    return false;
+  const std::size_t words = bytes / sizeof(double);
+  auto* out = reinterpret_cast<unsigned char*>(g);
+  for (std::size_t b = 0; b < sizeof(double); ++b)
+    for (std::size_t i = 0; i < words; ++i) out[i * sizeof(double) + b] = plain[b * words + i];
+  return true;
 }
 
 // ---- attributes ----
@@ -299,7 +319,6 @@ struct Writer::Impl {
   fs::path path, tmp;
   H file, dyn;
   int first = 0, last = -1, next = 0, nob = 0, ngp = 0;
-  std::vector<std::uint64_t> sums;
   bool done = false;
 };
 
@@ -391,7 +410,6 @@ void Writer::frequency(int io, const UnitDynamic& d) {
   const H mem = need(H5Screate_simple(4, count, nullptr), H5Sclose, w.tmp, "dynamic responses");
   check(H5Dwrite(w.dyn, H5T_NATIVE_DOUBLE, mem, file_space, H5P_DEFAULT, d.g.data()), w.tmp,
         "the dynamic responses cannot be written");
-  w.sums.push_back(sum_of(d.g));
   ++w.next;
 }
 
@@ -399,8 +417,6 @@ void Writer::finish() {
   Impl& w = *p_;
   if (w.last >= w.first) {
     if (w.next != w.last + 1) fail(w.tmp, "the store lacks frequencies");
-    const H g = need(H5Gopen2(w.file, "dynamic", H5P_DEFAULT), H5Gclose, w.tmp, "group dynamic");
-    put_table(g, "fnv1a64", w.sums, 1, H5T_STD_U64LE, H5T_NATIVE_UINT64, w.tmp);
   }
   put_doubles(w.file, "complete", {1.0}, w.tmp);
   w.dyn.reset();
@@ -420,7 +436,6 @@ struct Reader::Impl {
   std::string input_file;
   std::vector<std::array<double, 3>> points;
   int first = 0, last = -1, nob = 0, ngp = 0;
-  std::vector<std::uint64_t> sums;
   mutable std::mutex mx;
 };
 
@@ -484,9 +499,7 @@ Reader::Reader(const fs::path& given) : p_(std::make_unique<Impl>()) {
   const std::vector<double> at = get_table<double>(g, "points", 3, H5T_NATIVE_DOUBLE, r.path);
   for (std::size_t i = 0; i + 2 < at.size(); i += 3)
     r.points.push_back({at[i], at[i + 1], at[i + 2]});
-  r.sums = get_table<std::uint64_t>(g, "fnv1a64", 1, H5T_NATIVE_UINT64, r.path);
-  if (static_cast<int>(r.points.size()) != r.ngp ||
-      static_cast<int>(r.sums.size()) != r.last - r.first + 1)
+  if (static_cast<int>(r.points.size()) != r.ngp)
     fail(r.path, "holds dynamic responses that do not fit its fault and frequency grid");
   r.dyn = need(H5Dopen2(g, "response", H5P_DEFAULT), H5Dclose, r.path, "has no dynamic responses");
 }
@@ -554,20 +567,38 @@ void Reader::frequency(int io, std::vector<cplx>& g) const {
   const Impl& r = *p_;
   if (io < r.first || io > r.last)
     fail(r.path, "has no dynamic responses at frequency number " + std::to_string(io));
-  g.resize(static_cast<std::size_t>(r.nob) * r.ngp * (kPer / 2));
+  const std::size_t per = static_cast<std::size_t>(r.ngp) * (kPer / 2);
+  g.resize(static_cast<std::size_t>(r.nob) * per);
+  std::vector<unsigned char> raw;
+  for (int iob = 0; iob < r.nob; ++iob) {
+    const hsize_t at[4] = {static_cast<hsize_t>(io - r.first), static_cast<hsize_t>(iob), 0, 0};
+    std::uint32_t skipped = 0;
+    {
+      const std::lock_guard<std::mutex> lock(r.mx);
+      hsize_t size = 0;
+      check(H5Dget_chunk_storage_size(r.dyn, at, &size), r.path, "dynamic responses");
+      raw.resize(static_cast<std::size_t>(size));
+      check(H5Dread_chunk(r.dyn, H5P_DEFAULT, at, &skipped, raw.data()), r.path,
+            "the dynamic responses of frequency number " + std::to_string(io) +
+                " cannot be read: the store is damaged");
+    }
+    if (skipped != 0 || !unpack(raw, &g[static_cast<std::size_t>(iob) * per], per))
+      read_chunk(io, iob, &g[static_cast<std::size_t>(iob) * per]);
+  }
+}
+
+void Reader::read_chunk(int io, int iob, cplx* g) const {
+  const Impl& r = *p_;
   const std::lock_guard<std::mutex> lock(r.mx);
-  const hsize_t start[4] = {static_cast<hsize_t>(io - r.first), 0, 0, 0};
-  const hsize_t count[4] = {1, static_cast<hsize_t>(r.nob), static_cast<hsize_t>(r.ngp), kPer};
+  const hsize_t start[4] = {static_cast<hsize_t>(io - r.first), static_cast<hsize_t>(iob), 0, 0};
+  const hsize_t count[4] = {1, 1, static_cast<hsize_t>(r.ngp), kPer};
   const H file_space = need(H5Dget_space(r.dyn), H5Sclose, r.path, "dynamic responses");
   check(H5Sselect_hyperslab(file_space, H5S_SELECT_SET, start, nullptr, count, nullptr), r.path,
         "dynamic responses");
   const H mem = need(H5Screate_simple(4, count, nullptr), H5Sclose, r.path, "dynamic responses");
-  check(H5Dread(r.dyn, H5T_NATIVE_DOUBLE, mem, file_space, H5P_DEFAULT, g.data()), r.path,
+  check(H5Dread(r.dyn, H5T_NATIVE_DOUBLE, mem, file_space, H5P_DEFAULT, g), r.path,
         "the dynamic responses of frequency number " + std::to_string(io) +
             " cannot be read: the store is damaged");
-  if (sum_of(g) != r.sums[static_cast<std::size_t>(io - r.first)])
-    fail(r.path, "the dynamic responses of frequency number " + std::to_string(io) +
-                     " fail their checksum: the store is damaged");
 }
 
 }  // namespace rudav::store

@@ -84,10 +84,14 @@ class Reader {
   int first_frequency() const;
   int last_frequency() const;
   // The dynamic responses of frequency number io, laid out as UnitDynamic::g; safe to call
-  // from several threads (the reads take turns).
+  // from several threads: the stored chunks are read in turns and decoded (and their
+  // checksums checked) on the calling thread. A chunk that fails is read again through the
+  // library, whose refusal names the frequency.
   void frequency(int io, std::vector<cplx>& g) const;
 
  private:
+  // Reads the chunk of frequency number io and station iob (from 0) through the library.
+  void read_chunk(int io, int iob, cplx* g) const;
   struct Impl;
   std::unique_ptr<Impl> p_;
 };

@@ -12,8 +12,8 @@ frequency grid and omi, integration settings, stations, answers).
         print(s.frequencies["dOM"], s.stations["x"])
         g = s.dynamic(2)           # complex, (stations, Gauss points, rake direction, component)
 
-Every array read is checked against the checksums the run wrote; a damaged store raises
-StoreError. Needs h5py and numpy (Debian python3-h5py).
+Every array read is checked against its checksums (HDF5's Fletcher-32 of each chunk, and
+for the static terms the run's FNV-1a); a damaged store raises StoreError. Needs h5py and numpy (Debian python3-h5py).
 """
 
 import os
@@ -72,7 +72,6 @@ class Store:
             first, last = (int(v) for v in f["dynamic"].attrs["frequency_numbers"])
             self.frequency_numbers = np.arange(first, last + 1)
             self.dynamic_points = f["dynamic/points"][...]
-            self._sums = f["dynamic/fnv1a64"][...].ravel()
         else:
             self.frequency_numbers = np.arange(0)
             self.dynamic_points = np.zeros((0, 3))
@@ -91,9 +90,10 @@ class Store:
         return complex((io - 1) * float(self.frequencies["dOM"][0]),
                        float(self.frequencies["omi"][0]))
 
-    def dynamic(self, io, verify=True):
+    def dynamic(self, io):
         """The dynamic responses of frequency number io: complex array of shape (stations,
-        Gauss points, 2 rake directions, 3 components x, y, z)."""
+        Gauss points, 2 rake directions, 3 components x, y, z). HDF5 checks each chunk's
+        Fletcher-32 checksum (and zlib its Adler-32) as it reads."""
         k = int(io) - int(self.frequency_numbers[0]) if len(self.frequency_numbers) else -1
         if k < 0 or k >= len(self.frequency_numbers):
             raise StoreError(f"{self.path}: no dynamic responses at frequency number {io}")
@@ -102,8 +102,6 @@ class Store:
         except OSError as e:
             raise StoreError(f"{self.path}: frequency number {io} cannot be read: the store is "
                              f"damaged ({e})") from e
-        if verify and fnv1a64(raw.tobytes()) != int(self._sums[k]):
-            raise StoreError(f"{self.path}: frequency number {io} fails its checksum")
         ngp = raw.shape[1]
         return raw.view(np.complex128).reshape(self.nob, ngp, 2, 3)
 

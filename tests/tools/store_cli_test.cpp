@@ -1,0 +1,83 @@
+// rudav --store and rudav-scenario as a user runs them on the bundled half-space example: the
+// scenario's result and description files are those of the full run, a slip model of another
+// Gauss rule is refused in one line naming it, and the Python reader reads the store.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+
+#include "dxyz.hpp"
+#include "input/deck.hpp"
+
+namespace rudav {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a shell command in dir; its exit status.
+int sh(const fs::path& dir, const std::string& cmd) {
+  const int rc = std::system(("cd '" + dir.string() + "' && " + cmd).c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// The description file at p without the keys that name the input file and the result's bytes.
+nlohmann::json description(const fs::path& p) {
+  nlohmann::json j = nlohmann::json::parse(testing::slurp(p));
+  for (const char* k : {"input_file", "result_bytes", "result_fnv1a64"}) j.erase(k);
+  return j;
+}
+
+TEST(StorePrograms, ScenarioOfTheRunsOwnSlipModelIsTheRunsResult) {
+  const fs::path bin(RUDAV_BINARY_DIR), src(RUDAV_FIXTURES);
+  const fs::path dir = testing::scratch_dir("store-cli");
+  for (const auto& f : fs::directory_iterator(src / ".." / "examples" / "halfspace"))
+    fs::copy(f.path(), dir / f.path().filename());
+  const std::string rudav = "'" + (bin / "rudav").string() + "'";
+  const std::string scen = "'" + (bin / "tools" / "rudav-scenario").string() + "'";
+  ASSERT_EQ(sh(dir, rudav + " halfspace-in.csv --store st --quiet > con.txt 2> err.txt"), 0);
+  ASSERT_TRUE(fs::exists(dir / "st" / "store.h5"));
+  ASSERT_EQ(sh(dir, scen + " st halfspace-in.csv --out o 2> err.txt"), 0)
+      << testing::slurp(dir / "err.txt");
+  EXPECT_EQ(description(dir / "quendal.json"), description(dir / "o" / "quendal.json"));
+  // The same spectra, to the five digits of the file (the sums run in another order).
+  const timeh::Dxyz a = timeh::rddxyz(dir / "quendal.dxyz"),
+                    b = timeh::rddxyz(dir / "o" / "quendal.dxyz");
+  for (int c = 0; c < 3; ++c) {
+    double peak = 0;
+    for (const cplx& v : a.g[c]) peak = std::max(peak, std::abs(v));
+    ASSERT_EQ(a.g[c].size(), b.g[c].size());
+    for (std::size_t i = 0; i < a.g[c].size(); ++i)
+      ASSERT_LE(std::abs(a.g[c][i] - b.g[c][i]), 1e-5 * std::abs(a.g[c][i]) + 1e-10 * peak)
+          << c << " " << i;
+  }
+  // A slip model with three Gauss points per direction.
+  std::string deck = testing::slurp(dir / "halfspace-in.csv");
+  const std::regex ngauss(R"((\n[^\n]*NSTR[^\n]*\n[^,\n]*,[^,\n]*,[^,\n]*,[^,\n]*,\s*)2)");
+  const std::string other =
+      std::regex_replace(deck, ngauss, "$013", std::regex_constants::format_first_only);
+  ASSERT_NE(other, deck);
+  std::ofstream(dir / "other-in.csv") << other;
+  EXPECT_EQ(sh(dir, scen + " st other-in.csv --out o2 2> err.txt"), 1);
+  const std::string err = testing::slurp(dir / "err.txt");
+  EXPECT_EQ(err.rfind("rudav-scenario: \"other-in.csv\": does not match the response store", 0), 0u)
+      << err;
+  EXPECT_NE(err.find("fault/ngauss is 2 in the store, 3 here"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "o2" / "quendal.dxyz"));
+  // The Python reader: metadata against the description, shapes, checksums, a damaged copy.
+  const std::string py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  EXPECT_EQ(sh(dir, "PYTHONPATH='" + (src / ".." / "tools" / "python").string() + "' " + py + " '" +
+                        (src / "tools" / "store_reader_check.py").string() +
+                        "' st quendal.json > py.txt 2>&1"),
+            0)
+      << testing::slurp(dir / "py.txt");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rudav

@@ -179,12 +179,12 @@ void warn_answers(const Model& m, Log& log, std::ostream& err, bool statics,
 
 // Refuses, for a run that writes a response store, what a store cannot hold: several ranks,
 // integrand dumps, Gauss points that change with the wavelength.
-void store_limits(const std::optional<StaticChoices>& k, const std::optional<DynamicChoices>& d) {
-  const char* why = ranks::count() > 1  ? "a run on several MPI ranks"
-                    : k && k->iout == 1 ? "a static integrand dump"
-                    : d && d->iout == 1 ? "a dynamic integrand dump"
-                    : d && d->igs != 0  ? "Gauss points distributed by the wavelength"
-                                        : nullptr;
+void store_limits(bool static_dump, bool dynamic_dump, bool by_wavelength) {
+  const char* why = ranks::count() > 1 ? "a run on several MPI ranks"
+                    : static_dump      ? "a static integrand dump"
+                    : dynamic_dump     ? "a dynamic integrand dump"
+                    : by_wavelength    ? "Gauss points distributed by the wavelength"
+                                       : nullptr;
   if (why != nullptr)
     throw InputError("--store", 0,
                      std::string("a response store cannot be written by ") + why +
@@ -210,11 +210,14 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   std::optional<StaticChoices> kept_k;
   std::optional<DynamicChoices> kept_d;
   std::vector<UnitStatic> unit_statics;
-  if (store) store_limits(std::nullopt, std::nullopt);
+  // What the options already answer is refused before any term is computed.
+  if (store)
+    store_limits(answers.iouts.value_or(0) == 1, answers.ioutd.value_or(0) == 1,
+                 answers.igs.value_or(0) != 0);
   if (statics) {
     const StaticChoices k = ask.statics(m);
     kept_k = k;
-    if (store) store_limits(k, std::nullopt);
+    if (store) store_limits(k.iout == 1, false, false);
     const StageProgress sp(progress, "static terms", "points", m.obs.NOB, 1);
     // Adds the static spectra into gxs, gys, gzs.
     hkqvws(m, ws, log, k, r, threads, progress, store ? &unit_statics : nullptr);
@@ -223,7 +226,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   const bool dynamics = !ask.skip_dynamics();
   const DynamicChoices d = dynamics ? ask.dynamics(m) : DynamicChoices{};
   if (store) {
-    store_limits(kept_k, d);
+    store_limits(false, d.iout == 1, d.igs != 0);
     const store::StoreRun run{statics, dynamics, kept_k.value_or(StaticChoices{}), d,
                               m.legacy_spectra};
     writer.emplace(*store, m, run, infile);

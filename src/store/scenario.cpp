@@ -37,7 +37,7 @@ std::string num(double v) {
   return b;
 }
 
-// The values of a field in a message: one number, or "n values".
+// Value i of a field as a message shows it, or "absent" past its end.
 std::string shown(const std::vector<double>& v, std::size_t i) {
   return i < v.size() ? num(v[i]) : "absent";
 }

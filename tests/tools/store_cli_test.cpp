@@ -1,6 +1,7 @@
 // rudav --store and rudav-scenario as a user runs them on the bundled half-space example: the
 // scenario's result and description files are those of the full run, a slip model of another
-// Gauss rule is refused in one line naming it, and the Python reader reads the store.
+// Gauss rule is refused in one line naming it, so is a store run with Gauss points by
+// wavelength, and the Python reader reads the store.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -69,6 +70,15 @@ TEST(StorePrograms, ScenarioOfTheRunsOwnSlipModelIsTheRunsResult) {
       << err;
   EXPECT_NE(err.find("fault/ngauss is 2 in the store, 3 here"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "o2" / "quendal.dxyz"));
+  // A run that cannot make a store is refused before it computes anything.
+  EXPECT_EQ(
+      sh(dir,
+         rudav + " halfspace-in.csv --store st2 --gauss wavelength --quiet > con2.txt 2> err.txt"),
+      1);
+  EXPECT_EQ(testing::slurp(dir / "err.txt"),
+            "rudav: \"--store\": a response store cannot be written by Gauss points distributed by "
+            "the wavelength (run on one rank with fixed Gauss points and no integrand output)\n");
+  EXPECT_FALSE(fs::exists(dir / "st2" / "store.h5"));
   // The Python reader: metadata against the description, shapes, checksums, a damaged copy.
   const std::string py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   EXPECT_EQ(sh(dir, "PYTHONPATH='" + (src / ".." / "tools" / "python").string() + "' " + py + " '" +

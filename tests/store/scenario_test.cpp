@@ -48,19 +48,27 @@ void make(Job& r, const Scene& s, const std::function<void(Model&)>& edit) {
   testing::poles(r, r.m->intg.crmin);
 }
 
-// The static terms (point sources) and the dynamic terms of r on `threads` threads, their
-// responses to unit slip into a store in dir when given.
-void full_run(Job& r, int threads, const fs::path& dir = {}) {
+// The static terms (point sources) and the dynamic terms of r on `threads` threads, either
+// skipped when asked, their responses to unit slip into a store in dir when given.
+void full_run(Job& r, int threads, const fs::path& dir = {}, bool statics = true,
+              bool dynamics = true) {
   std::optional<store::Writer> w;
   std::vector<UnitStatic> st;
   const StaticChoices k{.nsgauss = 1};
-  hkqvws(*r.m, *r.ws, r.log, k, *r.rt, threads, nullptr, dir.empty() ? nullptr : &st);
+  if (statics) hkqvws(*r.m, *r.ws, r.log, k, *r.rt, threads, nullptr, dir.empty() ? nullptr : &st);
   if (!dir.empty()) {
-    w.emplace(dir, *r.m, store::StoreRun{true, true, k, DynamicChoices{}, false}, "test-in.csv");
+    w.emplace(dir, *r.m, store::StoreRun{statics, dynamics, k, DynamicChoices{}, false},
+              "test-in.csv");
     w->statics(st);
   }
   const UnitSink sink = [&](int io, const UnitDynamic& u) { w->frequency(io, u); };
-  hkqvwd(*r.m, *r.ws, r.log, DynamicChoices{}, *r.rt, {}, threads, nullptr, w ? &sink : nullptr);
+  if (dynamics) {
+    hkqvwd(*r.m, *r.ws, r.log, DynamicChoices{}, *r.rt, {}, threads, nullptr, w ? &sink : nullptr);
+  } else {
+    r.rt->gx = r.rt->gxs;
+    r.rt->gy = r.rt->gys;
+    r.rt->gz = r.rt->gzs;
+  }
   if (w) w->finish();
 }
 
@@ -160,6 +168,34 @@ TEST(Store, ManySlipModelsOnOneStoreEqualFullRuns) {
     }
   }
   fs::remove_all(dir);
+}
+
+TEST(Store, StoresOfRunsWithoutStaticOrDynamicTermsServeTheSameRuns) {
+  // Another slip pattern, rake and rupture velocity than the store's run.
+  const auto edit = [](Model& m) {
+    for (int j = 1; j <= m.iflt.NF; ++j) {
+      m.flt.FD(j, 1) = 0.4 * j;
+      m.flt.rak(j, 1) = (150.0 - 40 * j) * M_PI / 180;
+    }
+    m.flt.Vr = 2100;
+  };
+  for (const bool statics : {false, true}) {
+    SCOPED_TRACE(statics ? "without dynamic terms" : "without static terms");
+    const fs::path dir = testing::scratch("store_part");
+    Job base;
+    make(base, geometry(), {});
+    full_run(base, 1, dir, statics, !statics);
+    const store::Reader st(dir);
+    EXPECT_EQ(st.run().statics, statics);
+    EXPECT_EQ(st.run().dynamics, !statics);
+    Job full;
+    make(full, geometry(), edit);
+    full_run(full, 1, {}, statics, !statics);
+    ResultTables rt(full.m->freqf.NOM + 1, full.m->obs.NOB, full.m->iflt.ntw);
+    store::scenario_tables(st, *full.m, rt, 2);
+    EXPECT_LT(worst(*full.rt, rt, *full.m), 1e-10);
+    fs::remove_all(dir);
+  }
 }
 
 // Rewrites the root attribute format_version of the store file at path.

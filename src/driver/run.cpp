@@ -193,9 +193,8 @@ void store_limits(bool static_dump, bool dynamic_dump, bool by_wavelength) {
 
 // The stages in their order, from the banner to the closing line; the answers record is
 // completed by the dialogue on the way, and the result tables are made, at zero, once the
-// model says their size.
-// with a store folder, the responses to unit slip go there too (whole, when the run's files
-// are written).
+// model says their size. With a store folder the responses to unit slip go there too (the
+// store is renamed into place once the run's files are written).
 void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws, int threads,
             Progress* progress, std::ostream& err, const Answers& answers,
             std::optional<int> check_every, const std::optional<std::filesystem::path>& store) {

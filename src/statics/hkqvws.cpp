@@ -44,8 +44,8 @@ struct Elem {
 };
 
 // What the spreading of the fields takes besides the result tables: the moment tensors of the
-// current sub-fault, the static displacement of the current point, and the integrand dumps of
-// integrand-output mode.
+// current sub-fault, the static displacement of the current point, the integrand dumps of
+// integrand-output mode, and the fields per unit slip a response store keeps.
 struct Work {
   Ens ens;
   UnitTensors unit;                         // the tensors of unit slip, when a store wants them

@@ -224,6 +224,34 @@ void tabulate(Model& m, Log& log, const fs::path& out) {
 
 }  // namespace
 
+void apply_slip_table(Model& m, const fs::path& table) {
+  // One title line, then per sub-fault: its number, the slips, the rakes, the extra delay.
+  io::refuse_folder(table, table.string(), "a slip table");
+  std::ifstream in(table);
+  if (!in) throw InputError(table.string(), 0, "the slip table cannot be opened");
+  io::RecordReader rd(in, table.string());
+  rd.header("the title line of the slip table");
+  const int ntw = m.iflt.ntw;
+  const double pi2 = 8.0 * std::atan(1.0);
+  std::vector<double> v(static_cast<std::size_t>(2 * ntw + 1));
+  for (int j = 1; j <= m.iflt.NF; ++j) {
+    int label = 0;
+    std::vector<io::Field> fields{label};
+    for (double& x : v) fields.emplace_back(x);
+    rd.read(fields, "sub-fault number, " + std::to_string(ntw) + " slips (m), " +
+                        std::to_string(ntw) + " rakes (deg) and the extra rupture delay (s)");
+    if (label != j)
+      throw InputError(table.string(), rd.line_number(),
+                       "expected sub-fault number " + std::to_string(j) + ", found " +
+                           std::to_string(label) + " (one line per sub-fault, in order)");
+    for (int itw = 1; itw <= ntw; ++itw) {
+      m.flt.FD(j, itw) = v[static_cast<std::size_t>(itw - 1)];
+      m.flt.rak(j, itw) = v[static_cast<std::size_t>(ntw + itw - 1)] * pi2 / 360.0;
+    }
+    m.rantime.trand(j) = v.back();
+  }
+}
+
 void check_match(const Reader& store, const Model& m, const std::string& slip_name) {
   const std::vector<Field> mine = fields_of(m);
   const std::vector<Field>& kept = store.fields();
@@ -270,8 +298,8 @@ void scenario_tables(const Reader& store, const Model& m, ResultTables& rt, int 
   }
 }
 
-int scenario_run(const fs::path& store_path, const fs::path& slip, const fs::path& out, int threads,
-                 std::ostream& err) {
+int scenario_run(const fs::path& store_path, const fs::path& slip, const fs::path& table,
+                 const fs::path& out, int threads, std::ostream& err) {
   std::ostringstream con;
   try {
     const Reader store(store_path);
@@ -283,6 +311,7 @@ int scenario_run(const fs::path& store_path, const fs::path& slip, const fs::pat
     m->legacy_spectra = store.run().legacy_spectra;
     indat(*m, slip.string(), log);
     check_match(store, *m, slip.string());
+    if (!table.empty()) apply_slip_table(*m, table);
     tabulate(*m, log, out);
     log.flush();
     auto rt = std::make_unique<ResultTables>(m->freqf.NOM + 1, m->obs.NOB, m->iflt.ntw);

@@ -23,11 +23,19 @@ void check_match(const Reader& store, const Model& m, const std::string& slip_na
 // frequencies (one frequency's responses in memory per thread).
 void scenario_tables(const Reader& store, const Model& m, ResultTables& rt, int threads);
 
+// Replaces the slips, rakes and extra rupture delays of every sub-fault of m by those of the
+// slip table at `table`: a title line, then one record per sub-fault in order: its number, the
+// slips (m) of its ntw windows, their rakes (deg), and its extra rupture delay (s), which takes
+// the place of the time delay and the random delay. Malformed tables are an InputError naming
+// the file and line.
+void apply_slip_table(Model& m, const std::filesystem::path& table);
+
 // The companion program: reads the slip model (an input data file) slip, checks it against the
-// store, writes "quendal.dxyz" and "quendal.json" (and the check file "check-Mirox.csv" and the
-// tables of a tabulated slip velocity function) into out. Returns the exit status; errors are
-// one line on err.
+// store, applies the slip table (when not empty), writes "quendal.dxyz" and "quendal.json"
+// (and the check file "check-Mirox.csv" and the tables of a tabulated slip velocity function)
+// into out. Returns the exit status; errors are one line on err.
 int scenario_run(const std::filesystem::path& store, const std::filesystem::path& slip,
-                 const std::filesystem::path& out, int threads, std::ostream& err);
+                 const std::filesystem::path& table, const std::filesystem::path& out, int threads,
+                 std::ostream& err);
 
 }  // namespace rudav::store

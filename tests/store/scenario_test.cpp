@@ -198,6 +198,63 @@ TEST(Store, StoresOfRunsWithoutStaticOrDynamicTermsServeTheSameRuns) {
   }
 }
 
+TEST(Store, ASlipTableReplacesSlipsRakesAndDelays) {
+  const fs::path dir = testing::scratch("store_table");
+  Job base;
+  make(base, geometry(), {});
+  full_run(base, 1, dir);
+  const store::Reader st(dir);
+  // The model to reach: two windows, its own slips, rakes and delays per sub-fault.
+  const auto target = [](Model& m) {
+    two_windows(m);
+    const double slip[] = {0.9, 0.0, 1.6, 0.4}, rake[] = {-120, 35, 80, 200},
+                 delay[] = {0.0, 0.15, -0.05, 0.3};
+    for (int j = 1; j <= 4; ++j) {
+      m.flt.FD(j, 1) = slip[j - 1];
+      m.flt.rak(j, 1) = rake[j - 1] * M_PI / 180;
+      m.rantime.trand(j) = delay[j - 1];
+    }
+  };
+  Job full;
+  make(full, geometry(), target);
+  full_run(full, 1);
+  std::ostringstream table;
+  table.precision(17);
+  table << "Sub-fault, slips of windows 1 and 2 (m), their rakes (deg), extra delay (s)\n";
+  for (int j = 1; j <= 4; ++j)
+    table << j << ", " << full.m->flt.FD(j, 1) << ", " << full.m->flt.FD(j, 2) << ", "
+          << full.m->flt.rak(j, 1) * 180 / M_PI << ", " << full.m->flt.rak(j, 2) * 180 / M_PI
+          << ", " << full.m->rantime.trand(j) << "\n";
+  std::ofstream(dir / "table.csv") << table.str();
+  Job other;  // the same windows, other slips, rakes and no delays
+  make(other, geometry(), two_windows);
+  store::apply_slip_table(*other.m, dir / "table.csv");
+  ResultTables rt(full.m->freqf.NOM + 1, full.m->obs.NOB, full.m->iflt.ntw);
+  store::scenario_tables(st, *other.m, rt, 2);
+  EXPECT_LT(worst(*full.rt, rt, *full.m), 1e-10);
+  // Tables out of order or short of values name their file and line.
+  const struct {
+    const char* text;
+    const char* says;
+  } bad[] = {
+      {"title\n1, 1, 1, 0, 0, 0\n3, 1, 1, 0, 0, 0\n",
+       "line 3: expected sub-fault number 2, found 3"},
+      {"title\n1, 1, 1, 0, 0, 0\n2, 1, 1, 0\n", "unexpected end of file"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.text);
+    std::ofstream(dir / "bad.csv") << b.text;
+    try {
+      store::apply_slip_table(*other.m, dir / "bad.csv");
+      ADD_FAILURE() << "accepted";
+    } catch (const InputError& e) {
+      EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("bad.csv"), std::string::npos) << e.what();
+    }
+  }
+  fs::remove_all(dir);
+}
+
 // Rewrites the root attribute format_version of the store file at path.
 void set_version(const fs::path& path, double v) {
   const hid_t f = H5Fopen(path.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);

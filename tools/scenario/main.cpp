@@ -17,12 +17,17 @@ int main(int argc, char** argv) {
       "in STORE (made by rudav INPUT --store DIR), without a wavenumber integral. SLIP's "
       "medium, fault geometry, Gauss points, frequency grid and stations must be the store's.",
       "rudav-scenario");
-  std::string store, slip, out = ".";
+  std::string store, slip, table, out = ".";
   int threads =
       std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, rudav::kMaxThreads);
   app.add_option("STORE", store, "the response store: the folder given to --store, or its file")
       ->required();
   app.add_option("SLIP", slip, "the slip model: an input data file")->required();
+  app.add_option("--slip-table", table,
+                 "slips, rakes and extra rupture delays of every sub-fault, replacing SLIP's: a "
+                 "title line, then per sub-fault: number, the slips (m) and rakes (deg) of its "
+                 "windows, the delay (s)")
+      ->type_name("FILE");
   app.add_option("--out", out, "the folder of the result files (default: the current one)")
       ->type_name("DIR");
   app.add_option("--threads", threads, "threads (default: all cores)")
@@ -36,5 +41,5 @@ int main(int argc, char** argv) {
     std::cerr << "rudav-scenario: " << e.what() << " (rudav-scenario --help lists the options)\n";
     return 1;
   }
-  return rudav::store::scenario_run(store, slip, out, threads, std::cerr);
+  return rudav::store::scenario_run(store, slip, table, out, threads, std::cerr);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the examples and the tests need, when they are missing
 # (run as root or through sudo): the compiler and CMake, GoogleTest, CLI11 for the command lines,
-# nlohmann-json for the description file, matplotlib for the time-history pictures, the
+# nlohmann-json for the description file, PROJ for station files, matplotlib for the time-history pictures, numpy
+# for the Python reader of result files, the
 # SAC/miniSEED converters the SAC files are checked with, GNU time for the benchmark's
 # peak-memory figures, and HDF5 (the C library and h5py) for the response stores.
 # With --fuzz it also installs clang and its sanitizer and libFuzzer runtimes, which only the
@@ -20,7 +21,10 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+[ -f /usr/include/proj.h ] || need+=(libproj-dev)
+command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 /usr/bin/python3 -c 'import matplotlib' >/dev/null 2>&1 || need+=(python3-matplotlib)
+/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1 || need+=(python3-numpy)
 command -v sac2mseed >/dev/null 2>&1 || need+=(sac2mseed)
 command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)
 [ -x /usr/bin/time ] || need+=(time)

@@ -48,7 +48,8 @@ void Progress::start(std::string what, std::string unit, long total, long lanes)
 void Progress::step() {
   const std::lock_guard<std::mutex> lk(mx_);
   ++done_;
-  if (Clock::now() - last_ >= std::chrono::seconds(1)) report(false);
+  // The final count is reported by finish() alone, so that it appears once.
+  if (done_ < total_ && Clock::now() - last_ >= std::chrono::seconds(1)) report(false);
 }
 
 void Progress::finish() {

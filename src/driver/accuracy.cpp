@@ -19,6 +19,7 @@ namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kDefaultCount = 16;    // frequencies of the default check
 constexpr double kWarnAbove = 0.01;  // a worst change above 1 % of the peak warns
+constexpr double kTighter = 10;      // the refined run's tolerance is the run's divided by this
 constexpr double kNodal = 1e-3;      // traces below this share of the point's largest are nodal
 constexpr const char* kComponents[3] = {"x", "y", "z"};
 
@@ -56,13 +57,14 @@ Worst worst_of(const StageChange& s) {
 // The settings a user raises when the stage's worst change is too large.
 const char* advice(const std::string& stage) {
   return stage == "static" ? "raise wkr1, wki1, nint1 and nint2 of the static integration"
-                           : "raise N1 and N2 (and cfac for sources close to the receivers)";
+                           : "lower --tolerance (or, on a fixed grid, raise N1, N2 and cfac)";
 }
 
-// The dynamic settings in words: N1, N2 and cfac = crmin/cfin.
+// The dynamic settings in words: N1, N2, cfac = crmin/cfin and the tolerance.
 std::string dynamic_settings(const Model& m) {
   return "N1 " + std::to_string(m.intg.N1) + ", N2 " + std::to_string(m.intg.N2) + ", cfac " +
-         num(m.intg.crmin / m.intg.cfin);
+         num(m.intg.crmin / m.intg.cfin) + ", " +
+         (m.intg.tol > 0 ? "tolerance " + num(m.intg.tol) : std::string("fixed grid"));
 }
 
 // The static settings in words.
@@ -141,6 +143,7 @@ std::vector<int> accuracy_frequencies(int nom, int every) {
 
 std::unique_ptr<Model> refined_dynamic(const Model& m, double factor) {
   auto f = std::make_unique<Model>(m);
+  f->intg.tol = m.intg.tol / kTighter;
   f->intg.N1 = static_cast<int>(std::lround(m.intg.N1 * factor));
   f->intg.N2 = static_cast<int>(std::lround(m.intg.N2 * factor));
   f->intg.cfin = m.intg.cfin / 1.5;

@@ -3,13 +3,14 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/capacities.hpp"
+#include "core/cores.hpp"
 
 namespace rudav {
 
@@ -20,9 +21,10 @@ const char* const kAbout =
     "layered visco-elastic half-space. Started without arguments it asks its questions on\n"
     "the console (or reads the answers from standard input). Given INPUT, it reads nothing\n"
     "from standard input: the options answer the questions, and a question no option answers\n"
-    "takes its default answer (the first choice offered). Every prompt is still printed, so\n"
-    "the console text and the files are the same bytes as those of the dialogue answered\n"
-    "the same way.";
+    "takes its default answer (the first choice offered). Every prompt is still written, to\n"
+    "the log file quendal.log beside the result (standard output then gets a short summary;\n"
+    "--verbose prints the whole text there instead), so the console text and the files are\n"
+    "the same bytes as those of the dialogue answered the same way.";
 
 // A source point of an integrand dump from its three coordinates.
 Xyz point_of(const std::vector<double>& v) {
@@ -36,10 +38,9 @@ CLI::Validator choice(const std::map<std::string, int>& names) {
   return v;
 }
 
-// The machine's cores as a thread count from 1 to kMaxThreads.
+// The cores the process may use as a thread count from 1 to kMaxThreads.
 int all_cores() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return std::clamp(static_cast<int>(n), 1, kMaxThreads);
+  return std::clamp(usable_cores(), 1, kMaxThreads);
 }
 
 // Whether text is a number in full, as a count given to an option would be.
@@ -90,7 +91,9 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   std::string input;
   std::optional<bool> statics, dynamics;
   std::optional<int> icomb, igs, ivgauss, threads;
-  bool point_sources = false, quiet = false, legacy = false;
+  bool point_sources = false, quiet = false, legacy = false, verbose = false;
+  std::string outdir, stations;
+  std::vector<double> origin;
   std::vector<double> sot, dot;
   std::optional<double> ofreq;
 
@@ -139,11 +142,34 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
                  "wavelength (faster, may lose accuracy)")
       ->transform(choice({{"fixed", 0}, {"wavelength", 1}}))
       ->type_name("fixed|wavelength");
-  app.add_option("--threads", threads,
-                 "threads of the static and dynamic terms (default: RUDAV_THREADS, else all cores)")
+  app.add_option(
+         "--threads", threads,
+         "threads of the static and dynamic terms (default: RUDAV_THREADS, else the cores the "
+         "process may use)")
       ->check(CLI::Range(1, kMaxThreads))
       ->type_name("N");
   app.add_flag("--quiet", quiet, "no progress reports on standard error");
+  app.add_flag("--verbose", verbose,
+               "with INPUT: the whole console text on standard output (as the dialogue prints "
+               "it), not in quendal.log with a summary");
+  app.add_option("--out", outdir,
+                 "folder of every file the run writes (made when missing); the input data file "
+                 "and the phase-velocity files are read from their paths as without it")
+      ->type_name("DIR");
+  auto* sf = app.add_option("--stations", stations,
+                            "station file in place of the input file's observation points: per "
+                            "line network, station, latitude, longitude, depth (m), separated by "
+                            "'|', commas or blanks; needs --origin")
+                 ->type_name("FILE");
+  auto* og = app.add_option("--origin", origin,
+                            "geographic position (degrees) of the model's x = y = 0 (x north, "
+                            "y east); the stations are placed by an azimuthal equidistant "
+                            "projection about it")
+                 ->expected(2)
+                 ->delimiter(',')
+                 ->type_name("LAT,LON");
+  sf->needs(og);
+  og->needs(sf);
   std::vector<int> every;
   auto* acc = app.add_option("--check-accuracy", every,
                              "after the run, recompute every K-th frequency (default: about 16 "
@@ -157,6 +183,18 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
                   ->allow_extra_args(false)
                   ->check(frequency_spacing())
                   ->type_name("[K]");
+  double tolerance = 1e-4;
+  auto* tol = app.add_option("--tolerance", tolerance,
+                             "error tolerance of the dynamic wavenumber integrals, relative to "
+                             "the traces' peaks (default 1e-4); the grid of N1, N2 and cfac is "
+                             "refined until every panel meets it")
+                  ->check(CLI::Range(1e-12, 0.1))
+                  ->type_name("EPS");
+  bool fixed_grid = false;
+  app.add_flag("--fixed-grid", fixed_grid,
+               "integrate on the grid of N1, N2 and cfac alone, without error control (as "
+               "earlier versions did; for comparisons)")
+      ->excludes(tol);
   std::string store;
   app.add_option("--store", store,
                  "also write the medium's responses to unit slip (per Gauss point, station and "
@@ -192,6 +230,11 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
       return {std::nullopt, 1};
     }
 
+  if (!origin.empty() && !(std::fabs(origin[0]) <= 90 && std::fabs(origin[1]) <= 360)) {
+    err << "rudav: --origin: the latitude must lie within -90 to 90 and the longitude within "
+           "-360 to 360 degrees (rudav --help lists the options)\n";
+    return {std::nullopt, 1};
+  }
   RunOptions o;
   Answers& a = o.answers;
   if (!input.empty()) {
@@ -216,9 +259,18 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   o.threads = threads;
   o.default_threads = all_cores();
   o.progress = !quiet;
-  o.rewrite = terminal_err && !terminal_out;
+  o.batch = !input.empty() && !verbose;
+  o.outdir = outdir;
+  o.stations = stations;
+  if (!origin.empty()) {
+    o.origin_lat = origin[0];
+    o.origin_lon = origin[1];
+  }
+  // The console text on standard output would break a line rewritten on the same terminal.
+  o.rewrite = terminal_err && (o.batch || !terminal_out);
   o.legacy_spectra = legacy;
-  if (!store.empty()) o.store = store;
+  o.tolerance = fixed_grid ? 0.0 : tolerance;
+  if (!store.empty()) o.store = std::filesystem::absolute(store);
   if (acc->count() > 0) o.check_accuracy = every.empty() ? 0 : every.front();
   return {o, 0};
 }

@@ -43,41 +43,64 @@ json answers_json(const Answers& a, bool legacy_spectra) {
 }  // namespace
 
 std::string description(const Model& m, const Answers& answers, const std::string& input_file,
-                        const std::filesystem::path& result, std::string_view bytes) {
+                        const std::filesystem::path& result, std::string_view bytes,
+                        const Stations* stations) {
   json points = json::array();
-  for (int i = 1; i <= m.obs.NOB; ++i)
-    points.push_back({{"number", i},
-                      {"label", m.obs.lob(i)},
-                      {"x", m.obs.xob(i)},
-                      {"y", m.obs.yob(i)},
-                      {"z", m.obs.zob(i)}});
-  const json j = {{"format", "rudav-description"},
-                  {"format_version", 1},
-                  {"program", "rudav"},
-                  {"version", RUDAV_VERSION},
-                  {"result_file", result.filename().string()},
-                  {"result_bytes", bytes.size()},
-                  {"result_fnv1a64", io::fnv1a64_hex(bytes)},
-                  {"input_file", input_file},
-                  {"dOM", m.freqf.dOM},
-                  {"omi", m.freqf.omi},
-                  {"nom1", m.freqf.nom1},
-                  {"NOM", m.freqf.NOM},
-                  {"isgn", m.sign.isgn == 1 ? 1 : 0},  // only 1 conjugates the spectra
-                  {"dt", m.dtntsm.dt},
-                  {"nt", m.ntime.nt},
-                  {"tmin", m.dtntsm.tmin},
-                  {"hypocentre", xyz({m.hypo.xhyp, m.hypo.yhyp, m.hypo.zhyp})},
-                  {"points", points},
-                  {"answers", answers_json(answers, m.legacy_spectra)}};
+  for (int i = 1; i <= m.obs.NOB; ++i) {
+    json p = {{"number", i},
+              {"label", m.obs.lob(i)},
+              {"x", m.obs.xob(i)},
+              {"y", m.obs.yob(i)},
+              {"z", m.obs.zob(i)}};
+    if (stations != nullptr) {
+      const NamedStation& s = stations->list[static_cast<std::size_t>(i - 1)];
+      p["network"] = s.network;
+      p["station"] = s.station;
+      p["latitude"] = s.latitude;
+      p["longitude"] = s.longitude;
+    }
+    points.push_back(p);
+  }
+  json hypo = xyz({m.hypo.xhyp, m.hypo.yhyp, m.hypo.zhyp});
+  if (stations != nullptr) {
+    const auto [lat, lon] =
+        Projection(stations->latitude, stations->longitude).to_geographic(m.hypo.xhyp, m.hypo.yhyp);
+    hypo["latitude"] = lat;
+    hypo["longitude"] = lon;
+  }
+  json j = {{"format", "rudav-description"},
+            {"format_version", 1},
+            {"program", "rudav"},
+            {"version", RUDAV_VERSION},
+            {"result_file", result.filename().string()},
+            {"result_bytes", bytes.size()},
+            {"result_fnv1a64", io::fnv1a64_hex(bytes)},
+            {"input_file", input_file},
+            {"dOM", m.freqf.dOM},
+            {"omi", m.freqf.omi},
+            {"nom1", m.freqf.nom1},
+            {"NOM", m.freqf.NOM},
+            {"isgn", m.sign.isgn == 1 ? 1 : 0},  // only 1 conjugates the spectra
+            {"dt", m.dtntsm.dt},
+            {"nt", m.ntime.nt},
+            {"tmin", m.dtntsm.tmin},
+            {"hypocentre", hypo},
+            {"points", points},
+            {"answers", answers_json(answers, m.legacy_spectra)}};
+  if (stations != nullptr)
+    j["origin"] = {{"latitude", stations->latitude},
+                   {"longitude", stations->longitude},
+                   {"projection", "azimuthal equidistant, WGS84 (PROJ); x north, y east"},
+                   {"station_file", stations->file.string()}};
   return j.dump(2) + "\n";
 }
 
 void write_description(const Model& m, const Answers& answers, const std::string& input_file,
-                       const std::filesystem::path& result, std::string_view bytes) {
+                       const std::filesystem::path& result, std::string_view bytes,
+                       const Stations* stations) {
   std::filesystem::path path = result;
   path.replace_extension(".json");
-  const std::string text = description(m, answers, input_file, result, bytes);
+  const std::string text = description(m, answers, input_file, result, bytes, stations);
   io::write_whole_file(path, "description file", [&](std::ostream& out) { out << text; });
 }
 

@@ -3,17 +3,20 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "core/capacities.hpp"
 #include "core/errors.hpp"
@@ -27,6 +30,7 @@
 #include "dynamics/poles.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
+#include "input/stations.hpp"
 #include "io/free_form.hpp"
 #include "io/record_reader.hpp"
 #include "parallel/ranks.hpp"
@@ -65,6 +69,44 @@ class InDir {
  private:
   std::filesystem::path old_;
 };
+
+// What the summary of a batch run tells, gathered as the stages go.
+struct Report {
+  std::string infile;
+  int points = 0, frequencies = 0, subfaults = 0;
+  double fmax = 0;                    // the highest frequency computed, Hz
+  double moment = 0;                  // the total seismic moment, N m
+  double mw = 0;                      // its moment magnitude
+  std::vector<std::string> stages;    // "static terms: 15 points in 3.2 s"
+  std::vector<std::string> warnings;  // as on standard error
+  std::vector<std::string> files;     // the files written, in their order
+};
+
+// Seconds since `t0` on the steady clock.
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One stage's line of the summary: its steps and the time they took.
+std::string stage_line(const char* what, long n, const char* unit, double s) {
+  char b[160];
+  std::snprintf(b, sizeof b, "%s: %ld %s in %.3g s", what, n, unit, s);
+  return b;
+}
+
+// The files a slip velocity function of type `type` tabulates.
+std::vector<std::string> slip_tables(int type) {
+  switch (type) {
+    case 4:
+      return {"Ramp_Slip.csv", "Ramp_Amp.csv"};
+    case 5:
+      return {"N&M_Slip.csv", "N&M_Amp.csv"};
+    case 6:
+      return {"Yoffe_Slip.csv", "Yoffe_Amp.csv"};
+    default:
+      return {};
+  }
+}
 
 // The program's banner on the console.
 void banner(Log& log) {
@@ -134,10 +176,12 @@ class StageProgress {
   Progress* p_;
 };
 
-// Writes a warning about the answers to standard error and to the check file.
-void warn(Log& log, std::ostream& err, const std::string& text) {
+// Writes a warning about the answers to standard error and to the check file, and keeps it
+// for the summary.
+void warn(Log& log, std::ostream& err, Report& report, const std::string& text) {
   err << "rudav: warning: " << text << '\n';
   log.chk(" WARNING: " + text);
+  report.warnings.push_back(text);
 }
 
 // The smallest vertical distance between the fault's depth range and a receiver, m.
@@ -156,10 +200,10 @@ double nearest_receiver_depth(const Model& m) {
 // leaves the static part to the static terms, so skipping them loses it; the dynamic integrand
 // alone ends at the grid's last wavenumber omega/cfin, where, at the lowest frequency, the
 // near field of a source dz from a receiver still holds exp(-k dz) of its size.
-void warn_answers(const Model& m, Log& log, std::ostream& err, bool statics,
+void warn_answers(const Model& m, Log& log, std::ostream& err, Report& report, bool statics,
                   const DynamicChoices& d) {
   if (d.icomb == 0 && !statics)
-    warn(log, err,
+    warn(log, err, report,
          "the static terms are skipped, but the regular integrand combination (0) leaves the "
          "static part of the motion to them: the result lacks it (final offsets far too small)");
   if (d.icomb != 1 || m.freqf.NOM < 1) return;
@@ -169,7 +213,7 @@ void warn_answers(const Model& m, Log& log, std::ostream& err, bool statics,
   char figures[96];
   std::snprintf(figures, sizeof figures,
                 "%.0f m in depth from the nearest receiver, still holds %.2g", dz, left);
-  warn(log, err,
+  warn(log, err, report,
        std::string("the dynamic integrand alone (1) ends at the wavenumber omega/cfin, where the "
                    "near field of the fault, ") +
            figures +
@@ -193,18 +237,35 @@ void store_limits(bool static_dump, bool dynamic_dump, bool by_wavelength) {
 
 // The stages in their order, from the banner to the closing line; the answers record is
 // completed by the dialogue on the way, and the result tables are made, at zero, once the
-// model says their size. With a store folder the responses to unit slip go there too (the
-// store is renamed into place once the run's files are written).
+// model says their size. `input_dir` is the folder relative input names are read from (the
+// working directory when empty); what the summary tells goes to `report`. With a store folder
+// the responses to unit slip go there too (the store is renamed into place once the run's
+// files are written).
 void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws, int threads,
             Progress* progress, std::ostream& err, const Answers& answers,
-            std::optional<int> check_every, const std::optional<std::filesystem::path>& store) {
+            std::optional<int> check_every, const std::filesystem::path& input_dir,
+            const std::optional<Stations>& stations, Report& report,
+            const std::optional<std::filesystem::path>& store) {
+  using Clock = std::chrono::steady_clock;
   banner(log);
   const std::string infile = ask.input_file();
-  indat(m, infile, log);
+  indat(m, infile, log, input_dir);
+  if (stations) place_stations(m, log, *stations);
+  report.infile = infile;
+  report.points = m.obs.NOB;
+  report.frequencies = m.freqf.NOM + 1;
+  report.fmax = m.freqf.NOM * m.freqf.dOM / (2 * std::numbers::pi);
+  report.subfaults = m.iflt.NSTR * m.iflt.NDIP;
+  report.moment = m.dtntsm.sm0 * 1e-7;  // dyne-cm to N m
+  report.mw = (std::log10(m.dtntsm.sm0) - 16.1) / 1.5;
   const auto tables = std::make_unique<ResultTables>(m.freqf.NOM + 1, m.obs.NOB, m.iflt.ntw);
   ResultTables& r = *tables;
   tabulate_slip_function(m, log, keys);
-  phsbrc(m, ws, log);  // the poles and branch points of every frequency
+  for (const std::string& f : slip_tables(m.iflt.ISVFunc)) report.files.push_back(f);
+  if (input_dir.empty())
+    phsbrc(m, ws, log);  // the poles and branch points of every frequency
+  else
+    phsbrc(m, ws, log, input_dir);
   const bool statics = !ask.skip_statics();
   std::optional<StaticChoices> kept_k;
   std::optional<DynamicChoices> kept_d;
@@ -217,9 +278,12 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     const StaticChoices k = ask.statics(m);
     kept_k = k;
     if (store) store_limits(k.iout == 1, false, false);
+    if (k.iout == 1) report.files.insert(report.files.end(), {"sint1_d", "sint2_d"});
     const StageProgress sp(progress, "static terms", "points", m.obs.NOB, 1);
+    const auto t0 = Clock::now();
     // Adds the static spectra into gxs, gys, gzs.
     hkqvws(m, ws, log, k, r, threads, progress, store ? &unit_statics : nullptr);
+    report.stages.push_back(stage_line("static terms", m.obs.NOB, "points", seconds_since(t0)));
   }
   std::optional<store::Writer> writer;
   const bool dynamics = !ask.skip_dynamics();
@@ -238,22 +302,75 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     r.gz = r.gzs;
   } else {
     kept_d = d;
-    warn_answers(m, log, err, statics, d);
+    if (d.iout == 1) report.files.push_back("dint_d");
+    warn_answers(m, log, err, report, statics, d);
     const long n = static_cast<long>(frequencies(m, d).size());
     const StageProgress sp(progress, "dynamic terms", "frequencies", n, std::min<long>(threads, n));
+    const auto t0 = Clock::now();
     const UnitSink sink = [&](int io, const UnitDynamic& u) { writer->frequency(io, u); };
     // The totals gx, gy, gz on `threads` threads: dynamic terms plus the static tables.
     hkqvwd(m, ws, log, d, r, {}, threads, progress, writer ? &sink : nullptr);
+    report.stages.push_back(stage_line("dynamic terms", n, "frequencies", seconds_since(t0)));
   }
   const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
-  write_description(m, answers, infile, "quendal.dxyz", bytes);
-  if (writer) writer->finish();
+  write_description(m, answers, infile, "quendal.dxyz", bytes, stations ? &*stations : nullptr);
+  report.files.insert(report.files.end(), {"quendal.dxyz", "quendal.json"});
+  if (writer) {
+    writer->finish();
+    report.files.push_back((*store / store::kFileName).string());
+  }
   if (check_every) {  // the run's files are complete; the report goes beside them
     log.flush();
+    const auto t0 = Clock::now();
     check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err, "accuracy.csv");
+    char b[80];
+    std::snprintf(b, sizeof b, "accuracy check in %.3g s", seconds_since(t0));
+    report.stages.push_back(b);
+    report.files.push_back("accuracy.csv");
   }
   log.con("");
   log.con(Free(" Use \"pelvo\" for FFT"));
+}
+
+// The last `n` lines of a text file that are not blank.
+std::vector<std::string> last_lines(const std::filesystem::path& path, std::size_t n) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);)
+    if (l.find_first_not_of(' ') != std::string::npos) lines.push_back(l);
+  if (lines.size() > n) lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(n));
+  return lines;
+}
+
+// The summary of a batch run on `out`: the run, the moment and magnitude, the stages and their
+// times, the warnings and the files written (or, for a run that stopped early, where to read
+// why).
+void summary(std::ostream& out, const Report& r, int threads, const std::filesystem::path& outdir,
+             bool complete) {
+  char b[240];
+  if (!r.infile.empty()) {
+    std::snprintf(b, sizeof b,
+                  "rudav: %s: %d points, %d frequencies up to %.4g Hz, %d sub-faults, %d threads",
+                  r.infile.c_str(), r.points, r.frequencies, r.fmax, r.subfaults, threads);
+    out << b << '\n';
+    std::snprintf(b, sizeof b, "rudav: seismic moment %.3e N m, Mw %.2f", r.moment, r.mw);
+    out << b << '\n';
+  }
+  for (const std::string& s : r.stages) out << "rudav: " << s << '\n';
+  if (r.warnings.empty()) out << "rudav: warnings: none\n";
+  for (const std::string& w : r.warnings) out << "rudav: warning: " << w << '\n';
+  const std::string where = outdir.empty() ? "" : " in " + outdir.string();
+  if (!complete) {
+    out << "rudav: the run ended before its result file; its last console lines (all in "
+           "quendal.log"
+        << where << ", with check-Mirox.csv):\n";
+    for (const std::string& l : last_lines("quendal.log", 4)) out << "rudav: | " << l << '\n';
+  }
+  std::vector<std::string> files = {"check-Mirox.csv", "quendal.log (the console text)"};
+  files.insert(files.begin(), r.files.begin(), r.files.end());
+  std::string list;
+  for (const std::string& f : files) list += (list.empty() ? "" : ", ") + f;
+  out << "rudav: files written" << where << ": " << list << '\n';
 }
 
 // A check file that could not be written in full (a full disk, say) fails the run: its echo
@@ -271,12 +388,39 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
   // when its run ends, however it ends.
   if (ranks::rank() != 0) return serve();
   const ranks::Shift shift;
+  Report report;
+  int threads = 1;
+  bool summarise = false;  // a batch run whose files were opened says what it did
+  const auto close = [&](bool complete) {
+    if (summarise) summary(console, report, threads, options.outdir, complete);
+  };
   try {
-    const int threads = thread_count(options);
+    threads = thread_count(options);
     InDir in_dir(workdir);
+    // With an output folder the inputs are read from their paths, relative to the folder above.
+    std::filesystem::path input_dir;
+    std::optional<InDir> out_dir;
+    if (!options.outdir.empty()) {
+      input_dir = std::filesystem::current_path();
+      std::filesystem::create_directories(options.outdir);
+      out_dir.emplace(options.outdir);
+    }
+    // The station file is read (from its path) before any file is written.
+    std::optional<Stations> stations;
+    if (!options.stations.empty()) {
+      stations =
+          read_stations(input_dir / options.stations, options.origin_lat, options.origin_lon);
+      stations->file = options.stations;  // named as given
+    }
     std::ofstream check("check-Mirox.csv", std::ios::trunc);
     if (!check) throw InputError("check-Mirox.csv", 0, "the check file cannot be created");
-    Log log(console, check);
+    std::ofstream console_log;
+    if (options.batch) {
+      console_log.open("quendal.log", std::ios::trunc);
+      if (!console_log) throw InputError("quendal.log", 0, "the log file cannot be created");
+      summarise = true;
+    }
+    Log log(options.batch ? console_log : console, check);
     // Without the keyboard, a pause of the slip tabulation reads from an empty input and goes on.
     std::istringstream no_keys;
     io::RecordReader keys(options.ask ? keys_in : no_keys, "standard input");
@@ -286,23 +430,33 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     if (options.progress) progress.emplace(err, options.rewrite);
     auto model = std::make_unique<Model>();
     model->legacy_spectra = options.legacy_spectra;
+    model->intg.tol = options.tolerance;
     auto ws = std::make_unique<Workspace>();
     try {
       stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
-             options.check_accuracy, options.store);
+             options.check_accuracy, input_dir, stations, report, options.store);
     } catch (const RunStop&) {
       log.flush();
       ensure_written(check);
+      close(false);
       throw;
     } catch (...) {
       log.flush();
+      summarise = false;  // the error line says what went wrong
       throw;
     }
     log.flush();
     ensure_written(check);
+    if (options.batch && !console_log)
+      throw InputError("quendal.log", 0, "the log file could not be written completely");
     // The work of the dynamic terms, for benchmarks; standard error only, so that the
     // console and the files keep their texts.
     if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';
+    if (ws->refine.unmet > 0)
+      err << "rudav: warning: " << ws->refine.unmet
+          << " panels of the dynamic integrals could not be refined to the tolerance (the grid "
+             "ran out of room for added points); raise N1 and N2\n";
+    close(true);
     return 0;
   } catch (const RunStop&) {
     return 0;

@@ -104,10 +104,7 @@ void gauss_point(const Model& m, Workspace& ws, Log& log, const DynamicChoices& 
   // dumped, which wants every evaluation).
   Qvw gs;
   if (dint != nullptr || !kcrecall(ws, ws.fcqvw.rhz, gs)) {
-    Qvw gf;
-    qvwrzs0(m, ws, log, p.om, gs, dint);
-    qvwrzf0(m, ws, log, p.om, gf, dint);
-    gs.addmul(gf, 1.0);
+    qvwrz(m, ws, log, p.om, gs, dint);
     if (dint == nullptr) kckeep(ws, ws.fcqvw.rhz, gs);
   }
   Uxyz u;
@@ -212,6 +209,7 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, s
 // from them.
 void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
+  wvrange2(m, ws, om.real(), m.obs.zob(iob));
   cudlazy(m, ws, log, om, cplx(0.0, m.freqf.omi), ws.otst.icomb != 2, ws.otst.icomb != 1);
   kcreset(ws);
 }
@@ -271,6 +269,7 @@ struct FreqSlot {
 void ready_for_run(const Model& m, const DynamicChoices& a, Workspace& ws) {
   const int per_row = a.igs != 0 ? kMaxGauss : m.iflt.ngauss;
   ws.size_grid(grid_points(m), m.strc.NL, a.iout == 1 ? 1 : m.iflt.NDIP * per_row);
+  ws.refine.eps = m.intg.tol;
   setcvel(m, cplx(0.0, m.freqf.omi), ws.cvel0);
 }
 
@@ -320,7 +319,10 @@ void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, 
   // slip are large: then only a few frequencies run ahead of the one delivered.
   const std::size_t ahead = keep ? 4 * static_cast<std::size_t>(nth) : n;
   ordered_pool(n, nth, ahead, begin, work, [&](std::size_t i) { return deliver(i, slots[i]); });
-  for (std::size_t t = 1; t < own.size(); ++t) ws.nevd += own[t]->nevd;
+  for (std::size_t t = 1; t < own.size(); ++t) {
+    ws.nevd += own[t]->nevd;
+    ws.refine.unmet += own[t]->refine.unmet;
+  }
 }
 
 // ---- The frequencies over the ranks of an MPI run (parallel/ranks.hpp) ----

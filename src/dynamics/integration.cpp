@@ -203,7 +203,7 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
 void kcreset(Workspace& ws) {
   // Every slot empty; slots as wide as the grid of the current frequency.
   Kcache& c = ws.kcache;
-  c.width = ws.wvnum.NWN;
+  c.width = ws.wvnum.NWN + ws.wvnum.room;
   c.nslot =
       c.width > 0 ? std::min({c.most, Kcache::kSlots, static_cast<int>(c.pk.size()) / c.width}) : 0;
   for (int s = 1; s <= Kcache::kSlots; ++s) {
@@ -325,6 +325,69 @@ void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
   };
   ws.nevd += filon_stage(ws.wvnum, ws.mw, model.intg.N2, ws.fcqvw.rhz, evalf, g, ws.irange,
                          ws.sinteg, !ws.otst.whole);
+}
+
+}  // namespace rudav
+
+namespace rudav {
+
+void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint) {
+  // Both stages on the laid grid, keeping their points; then their panels under the error
+  // control, the Simpson stage's into g and the tail's into gf, added as the two stages' sums.
+  if (ws.refine.eps <= 0) {
+    Qvw gf;
+    qvwrzs0(model, ws, log, om, g, dint);
+    qvwrzf0(model, ws, log, om, gf, dint);
+    g.addmul(gf, 1.0);
+    return;
+  }
+  grid_check(ws, log, " FROM QVWRZS: NWN.GT.NC !!!!!!!!!!!!!!!");
+  layer_check(model, log, " FROM INTEGS:NL>NC !!!!!!!!!!");
+  const double rhz = ws.fcqvw.rhz;
+  PointKernels scratch;
+  auto eval = [&](int k, double wn, Qvw& q) {
+    integs_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, rhz, q, dint);
+  };
+  auto point = [&](int k, double wn, FilonPoint& p) {
+    phase_of(wn, rhz, p);
+    integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, rhz, p, dint);
+  };
+  auto evalf = [&](int k, double wn, FilonPoint& p) {
+    integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, rhz, p, dint);
+  };
+  Qvw unused;
+  ws.keep_f.first = 0;
+  ws.keep_f.last = -1;
+  ws.nevd += simpson_stage(ws.wvnum, ws.mw, model.intg.N2, rhz, eval, unused, ws.irange, ws.sinteg,
+                           !ws.otst.whole, &ws.keep_s);
+  if (ws.irange.irg != 3) {
+    grid_check(ws, log, " FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!");
+    layer_check(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
+    ws.nevd += filon_stage(ws.wvnum, ws.mw, model.intg.N2, rhz, evalf, unused, ws.irange, ws.sinteg,
+                           !ws.otst.whole, &ws.keep_f);
+  }
+  auto simpson = [](const Qvw& a, const Qvw& b, const Qvw& c, double h, Qvw& s) {
+    simpson_sum(a, b, c, h, s);
+  };
+  HalfWeights weights(rhz);
+  auto filon = [&](const FilonPoint& a, const FilonPoint& b, const FilonPoint& c, double h,
+                   Qvw& s) { filon_sum(a, b, c, h, weights.at(h), s); };
+  FiveWeightsOf five(rhz);
+  auto boole = [](const Qvw& a, const Qvw& b, const Qvw& c, const Qvw& d, const Qvw& e, double h,
+                  Qvw& s) { boole_sum(a, b, c, d, e, h, s); };
+  auto filon5 = [&](const FilonPoint& a, const FilonPoint& b, const FilonPoint& c,
+                    const FilonPoint& d, const FilonPoint& e, double h,
+                    Qvw& s) { filon5_sum(a, b, c, d, e, h, five.at(h), s); };
+  Qvw laid;
+  kept_sum(ws.wvnum, ws.mw, ws.keep_s, simpson, laid);
+  kept_sum(ws.wvnum, ws.mw, ws.keep_f, filon, laid);
+  const int last = std::max(ws.keep_s.last, ws.keep_f.last) + 1;
+  const std::array<double, 15> sc =
+      control_scales(ws.sinteg.smx, laid, ws.wvnum.wn(last) - ws.wvnum.wn(1));
+  ws.nevd += settle(ws.wvnum, ws.mw, ws.keep_s, sc, ws.refine, simpson, boole, eval, g);
+  Qvw gf;
+  ws.nevd += settle(ws.wvnum, ws.mw, ws.keep_f, sc, ws.refine, filon, filon5, point, gf);
+  g.addmul(gf, 1.0);
 }
 
 }  // namespace rudav

@@ -22,21 +22,6 @@ using Acc = std::array<cplx, 3>;
 inline constexpr std::array<Acc Qvw::*, 5> kFam = {&Qvw::qx, &Qvw::qz, &Qvw::vx, &Qvw::wx,
                                                    &Qvw::wz};
 
-// The integrands of the oscillatory tail at one grid point, f*sin(rhz*k) + g*cos(rhz*k): the
-// slowly varying amplitudes f of the sine parts and g of the cosine parts, and sn = sin(rhz*k),
-// cs = cos(rhz*k), which Filon's rule weighs separately.
-struct FilonPoint {
-  Qvw f, g;
-  double sn = 0, cs = 0;
-  // The integrands themselves.
-  Qvw integrands() const {
-    Qvw q;
-    q.addmul(f, sn);
-    q.addmul(g, cs);
-    return q;
-  }
-};
-
 // The kernels of one grid point chosen by ws.otst.icomb (record PointKernels,
 // records/dynamics.hpp), with the depth derivatives of the displacements.
 void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
@@ -72,6 +57,13 @@ void integf0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
 // last one up to the end of the integral or of the grid, to its own accumulators g (the caller
 // adds them to those of qvwrzs0). Called right after qvwrzs0 for the same source point.
 void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
+
+// The fifteen integrals of one source point added to g (cleared by the caller): qvwrzs0 and
+// qvwrzf0 on the laid grid, and then, unless the tolerance ws.refine.eps is zero, every panel
+// of both stages under the error control of integration_rules.hpp, halved where the kernel
+// is not resolved (the added points enter the grid and the kernel store; ws.refine counts the
+// panels that could not meet the tolerance). dint as for qvwrzs0.
+void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
 
 // Empties the kernel store ws.kcache and cuts it into slots of NWN entries; called whenever
 // the amplitude tables or the grid change (new frequency or receiver depth).

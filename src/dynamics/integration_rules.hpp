@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <numbers>
 #include <utility>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -93,14 +94,9 @@ inline double simpson_measure(const Qvw& q, std::size_t i) {
   return std::norm(at(q, i));
 }
 
-// Adds Simpson's integral over the panel with left end a, mid point b and right end c, of
-// half-width h, to acc, and raises the running maxima smx by the measures of b and c; true when
-// those measures are negligible (raise_within) for every integral.
-inline bool simpson_panel(const Qvw& a, const Qvw& b, const Qvw& c, double h, Qvw& acc,
-                          std::array<double, 15>& smx) {
-  constexpr double tol2 = kTolSimpson * kTolSimpson;
-  bool small = true;
-  std::size_t i = 0;  // the next integral to measure
+// Simpson's integral over the panel with left end a, mid point b and right end c, of
+// half-width h, into s.
+inline void simpson_sum(const Qvw& a, const Qvw& b, const Qvw& c, double h, Qvw& s) {
 #if defined(__SSE2__)
   // The real and imaginary parts in the two lanes.
   const __m128d four = _mm_set1_pd(4.0), three = _mm_set1_pd(3.0), hh = _mm_set1_pd(h);
@@ -108,18 +104,25 @@ inline bool simpson_panel(const Qvw& a, const Qvw& b, const Qvw& c, double h, Qv
   for (std::size_t e = 0; e < 15; ++e) {
     const __m128d sum =
         _mm_add_pd(_mm_add_pd(_mm_mul_pd(four, lanes(at(b, e))), lanes(at(a, e))), lanes(at(c, e)));
-    cplx& r = at(acc, e);
-    _mm_storeu_pd(reinterpret_cast<double*>(&r),
-                  _mm_add_pd(lanes(r), _mm_div_pd(_mm_mul_pd(hh, sum), three)));
+    _mm_storeu_pd(reinterpret_cast<double*>(&at(s, e)), _mm_div_pd(_mm_mul_pd(hh, sum), three));
   }
+#else
+#pragma GCC unroll 15
+  for (std::size_t e = 0; e < 15; ++e) at(s, e) = h * (4.0 * at(b, e) + at(a, e) + at(c, e)) / 3.0;
+#endif
+}
+
+// Raises the running maxima smx by the Simpson measures of the mid point b and right end c of a
+// panel; true when those measures are negligible (raise_within) for every integral.
+inline bool simpson_small(const Qvw& b, const Qvw& c, std::array<double, 15>& smx) {
+  constexpr double tol2 = kTolSimpson * kTolSimpson;
+  bool small = true;
+  std::size_t i = 0;  // the next integral to measure
+#if defined(__SSE2__)
 #pragma GCC unroll 7
   for (; i + 1 < smx.size(); i += 2)
     small &=
         raise_within(&smx[i], norms(at(b, i), at(b, i + 1)), norms(at(c, i), at(c, i + 1)), tol2);
-#else
-#pragma GCC unroll 15
-  for (std::size_t e = 0; e < 15; ++e)
-    at(acc, e) += h * (4.0 * at(b, e) + at(a, e) + at(c, e)) / 3.0;
 #endif
 #pragma GCC unroll 15
   for (; i < smx.size(); ++i)
@@ -127,13 +130,265 @@ inline bool simpson_panel(const Qvw& a, const Qvw& b, const Qvw& c, double h, Qv
   return small;
 }
 
+// The error control of the panels. The rule over a panel's three points is compared with the
+// rule over its two halves, which adds the panel's quarter points to the grid; the halves' sum is
+// taken when, for every integral, the two differ by at most eps*h times the largest amplitude
+// of its integrand met so far (the square root of its running maximum smx), h the panel's
+// half-width; otherwise each half is treated in the same way. The rule over halves errs less than
+// the difference it is tested by, so the error of an integral stays below eps times the running
+// amplitude times the width of the range, whatever the distance: where the kernel varies fast
+// (poles and branch points close to the real axis, many modes) the panels are halved until
+// it is resolved. Halving stops after kMaxHalvings levels or when the grid has no room left
+// for added points; such a panel counts as unmet (record Refine, records/dynamics.hpp).
+inline constexpr int kMaxHalvings = 8;
+
+// The entry of the first of the two quarter points of the panel (ka, kb, kc), added to the grid
+// on first request (the second follows it); 0 when the grid has no room left for them.
+inline int quarter_points(Wvnum& g, int ka, int kb, int kc) {
+  int& q = g.kid(kb);
+  if (q != 0 || g.nadd + 2 > g.room) return q;
+  q = g.NWN + g.nadd + 1;
+  g.wn(q) = 0.5 * (g.wn(ka) + g.wn(kb));
+  g.wn(q + 1) = 0.5 * (g.wn(kb) + g.wn(kc));
+  g.nadd += 2;
+  return q;
+}
+
+// The share of a panel's own sum below which two of its rules are taken to differ by rounding
+// alone (the kernels carry a few units in the eleventh digit where their terms cancel), so that
+// no panel is halved without end in the noise.
+inline constexpr double kRounding = 1e-10;
+
+// Whether the sum of the halves l + r meets the tolerance against the whole panel's rule s,
+// with the squared amplitude scales sc: eps*h times the scale, or the rounding of the sum.
+inline bool halves_agree(const Qvw& s, const Qvw& l, const Qvw& r, double h,
+                         const std::array<double, 15>& sc, double eps) {
+  const double t2 = eps * eps * h * h, r2 = kRounding * kRounding;
+#pragma GCC unroll 15
+  for (std::size_t i = 0; i < 15; ++i) {
+    const cplx sum = at(l, i) + at(r, i);
+    const double d2 = std::norm(sum - at(s, i));
+    if (!(d2 <= t2 * sc[i] || d2 <= r2 * std::norm(sum))) return false;
+  }
+  return true;
+}
+
+// Adds to acc the integral over the panel (ka, kb, kc) of half-width h, with points a, b, c and
+// rule s over them, under the error control at halving level `level`. rule(a, b, c, h, s) forms
+// a rule, eval(k, wn, p) fills the point p of grid entry k. Returns the evaluations made.
+template <class P, class Rule, class Eval>
+int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const P& c, double h,
+                 const Qvw& s, int level, const std::array<double, 15>& smx, Refine& rf, Rule& rule,
+                 Eval& eval, Qvw& acc) {
+  const int q = level < kMaxHalvings ? quarter_points(g, ka, kb, kc) : 0;
+  if (q == 0) {
+    ++rf.unmet;
+    acc.addmul(s, 1.0);
+    return 0;
+  }
+  P l, r;
+  eval(q, g.wn(q), l);
+  eval(q + 1, g.wn(q + 1), r);
+  Qvw sl, sr;
+  rule(a, l, b, 0.5 * h, sl);
+  rule(b, r, c, 0.5 * h, sr);
+  if (halves_agree(s, sl, sr, h, smx, rf.eps)) {
+    acc.addmul(sl, 1.0);
+    acc.addmul(sr, 1.0);
+    return 2;
+  }
+  return 2 + refine_panel(g, ka, q, kb, a, l, b, 0.5 * h, sl, level + 1, smx, rf, rule, eval, acc) +
+         refine_panel(g, kb, q + 1, kc, b, r, c, 0.5 * h, sr, level + 1, smx, rf, rule, eval, acc);
+}
+
+// Adds to acc the panels kept in kept, under the error control rf with the integral's maxima
+// smx. Two neighbouring panels of equal width are first tested against the rule of the next
+// order over the five points they hold (rule5), which costs no evaluation; they are taken when
+// the two agree (halves_agree), and each is halved (refine_panel) when they do not or when a
+// panel has no neighbour of its width. The half-width of a panel is dw2 beyond entry 2*mw+1
+// (the second range), else its own. rule and eval as for refine_panel; rule5(a, b, c, d, e, h,
+// s) forms the five-point rule over points h apart. Returns the evaluations made.
+template <class P, class Rule, class Rule5, class Eval>
+int settle(Wvnum& g, int mw, const StagePoints<P>& kept, const std::array<double, 15>& smx,
+           Refine& rf, Rule& rule, Rule5& rule5, Eval& eval, Qvw& acc) {
+  const auto width = [&](int kb) { return kb > 2 * mw ? g.dw2 : g.wn(kb + 1) - g.wn(kb); };
+  const auto halve = [&](int kb, double h, const Qvw& s) {
+    return refine_panel(g, kb - 1, kb, kb + 1, kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), h, s,
+                        0, smx, rf, rule, eval, acc);
+  };
+  int nev = 0, kb = kept.first;
+  while (kb <= kept.last) {
+    const double h = width(kb);
+    Qvw s1;
+    rule(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), h, s1);
+    if (kb + 2 <= kept.last && std::fabs(width(kb + 2) - h) <= 1e-9 * h) {
+      Qvw s2, s5;
+      rule(kept.at(kb + 1), kept.at(kb + 2), kept.at(kb + 3), h, s2);
+      rule5(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), kept.at(kb + 2), kept.at(kb + 3), h, s5);
+      if (halves_agree(s5, s1, s2, 2.0 * h, smx, rf.eps)) {
+        acc.addmul(s1, 1.0);
+        acc.addmul(s2, 1.0);
+      } else {
+        nev += halve(kb, h, s1);
+        nev += halve(kb + 2, h, s2);
+      }
+      kb += 4;
+      continue;
+    }
+    nev += halve(kb, h, s1);
+    kb += 2;
+  }
+  return nev;
+}
+
+// The rule's sum over the panels kept in kept, added to acc: the stage's integral on the laid
+// grid alone.
+template <class P, class Rule>
+void kept_sum(const Wvnum& g, int mw, const StagePoints<P>& kept, Rule& rule, Qvw& acc) {
+  for (int kb = kept.first; kb <= kept.last; kb += 2) {
+    Qvw s;
+    rule(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1),
+         kb > 2 * mw ? g.dw2 : g.wn(kb + 1) - g.wn(kb), s);
+    acc.addmul(s, 1.0);
+  }
+}
+
+// The share of an integral's largest amplitude times the width of its range below which its
+// error is no longer held to its own modulus (an integral that cancels to nearly nothing).
+inline constexpr double kCancelFloor = 0.1;
+
+// The squared amplitude scales of the error control: the running maxima smx of the measures,
+// times the square of the integral's modulus (laid, on the laid grid) over its largest
+// amplitude times the width of the range (at most 1, at least kCancelFloor), so that the
+// panels' errors add up to a share of the integral itself also where its integrand cancels.
+inline std::array<double, 15> control_scales(const std::array<double, 15>& smx, const Qvw& laid,
+                                             double width) {
+  std::array<double, 15> sc{};
+  for (std::size_t i = 0; i < 15; ++i) {
+    if (!(smx[i] > 0)) continue;
+    const double rho =
+        std::clamp(std::abs(at(laid, i)) / (std::sqrt(smx[i]) * width), kCancelFloor, 1.0);
+    sc[i] = smx[i] * rho * rho;
+  }
+  return sc;
+}
+
+// Boole's rule over the five points a..e, h apart, into s.
+inline void boole_sum(const Qvw& a, const Qvw& b, const Qvw& c, const Qvw& d, const Qvw& e,
+                      double h, Qvw& s) {
+  const double w = 2.0 * h / 45.0;
+#pragma GCC unroll 15
+  for (std::size_t i = 0; i < 15; ++i)
+    at(s, i) = w * (7.0 * (at(a, i) + at(e, i)) + 32.0 * (at(b, i) + at(d, i)) + 12.0 * at(c, i));
+}
+
+// The weights of the five-point Filon rule: for an amplitude known at t = -1, -1/2, 0, 1/2, 1
+// of a double panel of half-width H (angle theta = rhz*H), the integrals over t in [-1, 1] of
+// the Lagrange polynomials of those points times exp(i*theta*t).
+struct FiveWeights {
+  std::array<cplx, 5> w;
+};
+
+// The moments of t^m exp(i*theta*t) over [-1, 1], m = 0..4: by their power series below
+// theta = 2, by the recurrence of the integration by parts above (where it loses at most a
+// factor 1.5).
+inline std::array<cplx, 5> filon_moments(double th) {
+  // c[m] = integral of t^m cos(theta t) over [0, 1], s[m] the same with sin.
+  std::array<double, 5> c{}, s{};
+  if (th < 2.0) {
+    for (int m = 0; m < 5; ++m) {
+      double tc = 1.0, ts = th, sc = 0, ss = 0;  // theta^(2n)/(2n)!, theta^(2n+1)/(2n+1)!
+      for (int n = 0; n < 14; ++n) {
+        const double sign = n % 2 == 0 ? 1.0 : -1.0;
+        sc += sign * tc / (m + 2 * n + 1);
+        ss += sign * ts / (m + 2 * n + 2);
+        tc *= th * th / ((2 * n + 1) * (2 * n + 2));
+        ts *= th * th / ((2 * n + 2) * (2 * n + 3));
+      }
+      c[static_cast<std::size_t>(m)] = sc;
+      s[static_cast<std::size_t>(m)] = ss;
+    }
+  } else {
+    const double sn = std::sin(th), cs = std::cos(th);
+    c[0] = sn / th;
+    s[0] = (1.0 - cs) / th;
+    for (std::size_t m = 1; m < 5; ++m) {
+      c[m] = sn / th - static_cast<double>(m) / th * s[m - 1];
+      s[m] = -cs / th + static_cast<double>(m) / th * c[m - 1];
+    }
+  }
+  std::array<cplx, 5> mom;
+  for (std::size_t m = 0; m < 5; ++m)
+    mom[m] = m % 2 == 0 ? cplx(2.0 * c[m], 0.0) : cplx(0.0, 2.0 * s[m]);
+  return mom;
+}
+
+// The five-point Filon weights at the angle theta.
+inline FiveWeights five_weights(double th) {
+  // Coefficients of t^0..t^4 of the Lagrange polynomials of the points -1, -1/2, 0, 1/2, 1.
+  static constexpr double kL[5][5] = {{0, 1.0 / 6, -1.0 / 6, -2.0 / 3, 2.0 / 3},
+                                      {0, -4.0 / 3, 8.0 / 3, 4.0 / 3, -8.0 / 3},
+                                      {1, 0, -5, 0, 4},
+                                      {0, 4.0 / 3, 8.0 / 3, -4.0 / 3, -8.0 / 3},
+                                      {0, -1.0 / 6, -1.0 / 6, 2.0 / 3, 2.0 / 3}};
+  const std::array<cplx, 5> mom = filon_moments(th);
+  FiveWeights f;
+  for (std::size_t j = 0; j < 5; ++j) {
+    cplx w = 0;
+    for (std::size_t m = 0; m < 5; ++m) w += kL[j][m] * mom[m];
+    f.w[j] = w;
+  }
+  return f;
+}
+
+// The five-point Filon rule over the points a..e, h apart (c the centre, whose sine and cosine
+// turn the weights to the panel's place), with weights fw of the angle rhz*2h, into s.
+inline void filon5_sum(const FilonPoint& a, const FilonPoint& b, const FilonPoint& c,
+                       const FilonPoint& d, const FilonPoint& e, double h, const FiveWeights& fw,
+                       Qvw& s) {
+  const FilonPoint* p[5] = {&a, &b, &c, &d, &e};
+  const double hh = 2.0 * h;
+  double kf[5], kg[5];  // the factors of the sine and cosine amplitudes
+  for (std::size_t j = 0; j < 5; ++j) {
+    const double wr = fw.w[j].real(), wi = fw.w[j].imag();
+    kf[j] = hh * (c.cs * wi + c.sn * wr);
+    kg[j] = hh * (c.cs * wr - c.sn * wi);
+  }
+#pragma GCC unroll 15
+  for (std::size_t i = 0; i < 15; ++i) {
+    cplx v = 0;
+    for (std::size_t j = 0; j < 5; ++j) v += kf[j] * at(p[j]->f, i) + kg[j] * at(p[j]->g, i);
+    at(s, i) = v;
+  }
+}
+
+// Five-point Filon weights, one set per double-panel half-width met, formed when first met.
+class FiveWeightsOf {
+ public:
+  explicit FiveWeightsOf(double rhz) : rhz_(rhz) { h_.fill(std::nan("")); }
+  const FiveWeights& at(double h) {
+    std::size_t l = 0;
+    while (l + 1 < h_.size() && h_[l] == h_[l] && h_[l] != h) ++l;
+    if (h_[l] != h) {
+      h_[l] = h;
+      w_[l] = five_weights(rhz_ * 2.0 * h);
+    }
+    return w_[l];
+  }
+
+ private:
+  double rhz_;
+  std::array<double, 8> h_;
+  std::array<FiveWeights, 8> w_;
+};
+
 // Simpson's rule up to the end of the integral (the stop test above, unless early is false)
 // or until k*rhz passes 8. eval(k, wn, q) fills the integrand q at grid index k of wavenumber
 // wn. Adds to acc, sets ir and si (the hand-over to the oscillatory tail) and returns the
 // number of evaluations.
 template <class Eval>
 int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& acc, Irange& ir,
-                  Sinteg& si, bool early = true) {
+                  Sinteg& si, bool early = true, StagePoints<Qvw>* keep = nullptr) {
   si = Sinteg{};
   ir.irg = 0;
   ir.ipn = 0;
@@ -144,13 +399,21 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
   eval(1, g.wn(1), *a);  // the lower limit wk0
   for (std::size_t i = 0; i < si.smx.size(); ++i)
     si.smx[i] = std::max(si.smx[i], simpson_measure(*a, i));
+  if (keep != nullptr) keep->start(1, *a);
   // One panel of half-width h with mid point kb and right end kb+1, beyond the first range or
   // not; true when the integral is complete.
   auto panel = [&](double h, int kb, bool beyond) {
     eval(kb, g.wn(kb), *b);
     eval(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    const bool small = simpson_panel(*a, *b, *c, h, acc, si.smx);
+    const bool small = simpson_small(*b, *c, si.smx);
+    if (keep != nullptr) {
+      keep->put(kb, *b, *c);
+    } else {
+      Qvw s;
+      simpson_sum(*a, *b, *c, h, s);
+      acc.addmul(s, 1.0);
+    }
     std::swap(a, c);
     if (!beyond || !early) return false;  // only the maxima count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
@@ -185,6 +448,11 @@ struct FilonWeights {
   double a1 = 0, b1 = 0, c1 = 0;
   double s = 0, c = 1;
 };
+// Below this angle theta the closed forms of Filon's weights cancel (a relative error of about
+// 1e-16/theta^4 in a1) and their power series are taken: to the terms in theta^13, whose
+// remainder is below 1e-17 of every weight here.
+inline constexpr double kFilonSeries = 1.0 / 6.0;
+
 // The weights a1, b1, c1 of Filon's rule at theta = rhz*h.
 inline FilonWeights filon_weights(double rhz, double h) {
   const double th = rhz * h, t = 1.0 / th;
@@ -192,6 +460,25 @@ inline FilonWeights filon_weights(double rhz, double h) {
   FilonWeights w;
   w.s = s;
   w.c = c;
+  if (th < kFilonSeries) {
+    const double q = th * th;
+    w.a1 =
+        th * q *
+        (2.0 / 45 +
+         q * (-2.0 / 315 +
+              q * (2.0 / 4725 + q * (-8.0 / 467775 + q * (4.0 / 8513505 - q * 2.0 / 212837625)))));
+    w.b1 =
+        2.0 / 3 +
+        q * (2.0 / 15 +
+             q * (-4.0 / 105 +
+                  q * (2.0 / 567 + q * (-4.0 / 22275 + q * (4.0 / 675675 - q * 8.0 / 58046625)))));
+    w.c1 =
+        4.0 / 3 +
+        q * (-2.0 / 15 +
+             q * (1.0 / 210 + q * (-1.0 / 11340 + q * (1.0 / 997920 + q * (-1.0 / 129729600 +
+                                                                           q / 23351328000.0)))));
+    return w;
+  }
   w.a1 = t + 0.5 * s2 * t * t - 2.0 * s * s * t * t * t;
   w.b1 = 2.0 * ((1.0 + c * c) * t * t - s2 * t * t * t);
   w.c1 = 4.0 * (s * t * t * t - c * t * t);
@@ -216,16 +503,12 @@ inline FilonFactors end_factors(const FilonPoint& p, const FilonWeights& w, doub
   return {hb * p.sn + a1 * p.cs, hb * p.cs - a1 * p.sn};
 }
 
-// Adds Filon's integral over the panel with left end a, mid point b and right end c, of
-// half-width h and weights w, to acc, and raises the running maxima smx by the measures of b and
-// c; true when those measures are negligible (raise_within) for every integral.
-inline bool filon_panel(const FilonPoint& a, const FilonPoint& b, const FilonPoint& c, double h,
-                        const FilonWeights w, Qvw& acc, std::array<double, 15>& smx) {
-  constexpr double tol2 = kTolFilon * kTolFilon;
+// Filon's integral over the panel with left end a, mid point b and right end c, of half-width h
+// and weights w, into s.
+inline void filon_sum(const FilonPoint& a, const FilonPoint& b, const FilonPoint& c, double h,
+                      const FilonWeights& w, Qvw& s) {
   const FilonFactors ka = end_factors(a, w, 1.0), kc = end_factors(c, w, -1.0);
   const FilonFactors kb{w.c1 * b.sn, w.c1 * b.cs};
-  bool small = true;
-  std::size_t i = 0;  // the next integral to measure
 #if defined(__SSE2__)
   // The real and imaginary parts in the two lanes.
   const __m128d af = _mm_set1_pd(ka.f), ag = _mm_set1_pd(ka.g), bf = _mm_set1_pd(kb.f),
@@ -238,10 +521,26 @@ inline bool filon_panel(const FilonPoint& a, const FilonPoint& b, const FilonPoi
         _mm_add_pd(_mm_mul_pd(cf, lanes(at(c.f, e))), _mm_mul_pd(cg, lanes(at(c.g, e)))));
     const __m128d mid =
         _mm_add_pd(_mm_mul_pd(bf, lanes(at(b.f, e))), _mm_mul_pd(bg, lanes(at(b.g, e))));
-    cplx& r = at(acc, e);
-    _mm_storeu_pd(reinterpret_cast<double*>(&r),
-                  _mm_add_pd(lanes(r), _mm_mul_pd(hh, _mm_add_pd(mid, ends))));
+    _mm_storeu_pd(reinterpret_cast<double*>(&at(s, e)), _mm_mul_pd(hh, _mm_add_pd(mid, ends)));
   }
+#else
+#pragma GCC unroll 15
+  for (std::size_t e = 0; e < 15; ++e) {
+    const cplx ends =
+        (ka.f * at(a.f, e) + ka.g * at(a.g, e)) + (kc.f * at(c.f, e) + kc.g * at(c.g, e));
+    const cplx mid = kb.f * at(b.f, e) + kb.g * at(b.g, e);
+    at(s, e) = h * (mid + ends);
+  }
+#endif
+}
+
+// Raises the running maxima smx by the tail measures of the mid point b and right end c of a
+// panel; true when those measures are negligible (raise_within) for every integral.
+inline bool filon_small(const FilonPoint& b, const FilonPoint& c, std::array<double, 15>& smx) {
+  constexpr double tol2 = kTolFilon * kTolFilon;
+  bool small = true;
+  std::size_t i = 0;  // the next integral to measure
+#if defined(__SSE2__)
   // The measures of the integrals i and i+1 in the two lanes.
   const auto measures = [&](const FilonPoint& p, std::size_t k) {
     return _mm_add_pd(norms(at(p.f, k), at(p.f, k + 1)), norms(at(p.g, k), at(p.g, k + 1)));
@@ -249,20 +548,33 @@ inline bool filon_panel(const FilonPoint& a, const FilonPoint& b, const FilonPoi
 #pragma GCC unroll 7
   for (; i + 1 < smx.size(); i += 2)
     small &= raise_within(&smx[i], measures(b, i), measures(c, i), tol2);
-#else
-#pragma GCC unroll 15
-  for (std::size_t e = 0; e < 15; ++e) {
-    const cplx ends =
-        (ka.f * at(a.f, e) + ka.g * at(a.g, e)) + (kc.f * at(c.f, e) + kc.g * at(c.g, e));
-    const cplx mid = kb.f * at(b.f, e) + kb.g * at(b.g, e);
-    at(acc, e) += h * (mid + ends);
-  }
 #endif
 #pragma GCC unroll 15
   for (; i < smx.size(); ++i)
     small &= raise_within(smx[i], filon_measure(b, i), filon_measure(c, i), tol2);
   return small;
 }
+
+// Filon's weights of the halved panels, one set per halving level, formed when a level's
+// half-width changes.
+class HalfWeights {
+ public:
+  explicit HalfWeights(double rhz) : rhz_(rhz) { h_.fill(std::nan("")); }
+  const FilonWeights& at(double h) {
+    std::size_t l = 0;  // levels alternate between few widths: look for h first
+    while (l + 1 < h_.size() && h_[l] == h_[l] && h_[l] != h) ++l;
+    if (h_[l] != h) {
+      h_[l] = h;
+      w_[l] = filon_weights(rhz_, h);
+    }
+    return w_[l];
+  }
+
+ private:
+  double rhz_;
+  std::array<double, kMaxHalvings + 2> h_;
+  std::array<FilonWeights, kMaxHalvings + 2> w_;
+};
 
 // sin(rk) and cos(rk), rk = wn*rhz, into p from the library.
 inline void phase_of(double wn, double rhz, FilonPoint& p) {
@@ -289,7 +601,7 @@ inline constexpr int kFreshPhase = 32;
 // number of evaluations.
 template <class EvalF>
 int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& acc, Irange& ir,
-                Sinteg& si, bool early = true) {
+                Sinteg& si, bool early = true, StagePoints<FilonPoint>* keep = nullptr) {
   if (ir.irg == 3) return 0;
   // The left end, mid point and right end of the current panel; the right end becomes the
   // next left end by exchanging the pointers.
@@ -310,7 +622,14 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     evalf(kb, g.wn(kb), *b);
     evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
-    const bool small = filon_panel(*a, *b, *c, h, w, acc, si.smx);
+    const bool small = filon_small(*b, *c, si.smx);
+    if (keep != nullptr) {
+      keep->put(kb, *b, *c);
+    } else {
+      Qvw s;
+      filon_sum(*a, *b, *c, h, w, s);
+      acc.addmul(s, 1.0);
+    }
     std::swap(a, c);
     if (!beyond || !early) return false;  // only the maxima count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
@@ -321,6 +640,7 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     phase_of(g.wn(k0), rhz, *a);
     evalf(k0, g.wn(k0), *a);
     ++nev;
+    if (keep != nullptr) keep->start(k0, *a);
     // The weights change with the width of the panel; runs of equal widths share them.
     FilonWeights w;
     double hw = std::nan("");  // the width of w
@@ -341,9 +661,10 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     phase_of(g.wn(k0), rhz, *a);
     evalf(k0, g.wn(k0), *a);
     ++nev;
+    if (keep != nullptr) keep->start(k0, *a);
   }
   for (int i = ir.ipn + 1; i <= N2; ++i)
-    if (panel(g.dw2, w2, 2 * mw + 2 * i, true)) return nev;
+    if (panel(g.dw2, w2, 2 * mw + 2 * i, true)) break;
   return nev;
 }
 

@@ -49,7 +49,7 @@ struct PhaseFile {
         rd(in, label) {
     io::refuse_folder(dir.empty() ? std::filesystem::path(name) : dir / name, label,
                       "a phase-velocity file");
-    if (!in) throw InputError(label, 0, "the phase-velocity file (written by lorvane) to exist");
+    if (!in) throw InputError(label, 0, "phase-velocity file not found (run rudav-modes first)");
   }
   std::string label;
   std::ifstream in;

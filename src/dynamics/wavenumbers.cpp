@@ -96,6 +96,52 @@ void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om) {
   ws.wvnum.wn(2 * mw + 1) = tmp.wt(mw + 1);
 }
 
+namespace {
+
+// Decay lengths added to ln(1/tol) in the reach of the second range.
+constexpr double kReachMargin = 3.0;
+
+// Room for three times as many added points as the laid grid has entries, as far as the amplitude
+// tables hold them, and every panel whole.
+void make_room(Workspace& ws) {
+  Wvnum& g = ws.wvnum;
+  const int tables = static_cast<int>(ws.tfill.stamp.size());
+  g.nadd = 0;
+  g.room = std::clamp(std::min(7 * g.NWN, std::min(tables, kMaxGridEntries) - g.NWN), 0, 7 * g.NWN);
+  for (int k = 1; k <= g.NWN + g.room; ++k) g.kid(k) = 0;
+}
+
+// The depth difference between a receiver at depth zr and the fault plane, m (0 when zr lies
+// within the fault's depths).
+double fault_distance(const Model& m, double zr) {
+  const double zbot = m.flt.zorg, ztop = zbot - m.iflt.NDIP * m.flt.dwid * std::sin(m.flt.dip);
+  return zr < ztop ? ztop - zr : (zr > zbot ? zr - zbot : 0.0);
+}
+
+// How far beyond the end of the first range, past every pole and branch point, the integrands
+// of a receiver at depth zr must be followed: there they decay at least like
+// exp(-(k - wk1)*dz) with the depth difference dz to the fault, so ln(1/tol) + kReachMargin
+// decay lengths bring them below the tolerance (0 without error control, or when zr lies within
+// the fault's depths and nothing decays).
+double decay_reach(const Model& m, double zr) {
+  const double dz = fault_distance(m, zr);
+  if (!(m.intg.tol > 0) || !(dz > 0)) return 0.0;
+  return (std::log(1.0 / m.intg.tol) + kReachMargin) / dz;
+}
+
+}  // namespace
+
+// Lays the second range of the grid for a receiver at depth zr: to omega/cfin, or as far as
+// the decay of the integrands from the fault to that depth asks, and room for added points.
+void wvrange2(const Model& model, Workspace& ws, double omega, double zr) {
+  Wvnum& g = ws.wvnum;
+  const int mw = ws.mw, n2 = model.intg.N2;
+  g.wk2 = std::max(omega / model.intg.cfin, g.wk1 + decay_reach(model, zr));
+  g.dw2 = (g.wk2 - g.wk1) / (2 * n2);
+  for (int k = 1; k <= 2 * n2 + 1; ++k) g.wn(2 * mw + k) = g.wk1 + (k - 1) * g.dw2;
+  make_room(ws);
+}
+
 // Lays the two ranges of the grid of one frequency and reports them.
 void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
   const double omega = om.real();
@@ -110,9 +156,7 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
     log.flush();
     throw RunStop{};
   }
-  g.wk2 = omega / model.intg.cfin;
-  g.dw2 = (g.wk2 - g.wk1) / (2 * n2);
-  for (int k = 1; k <= 2 * n2 + 1; ++k) g.wn(2 * mw + k) = g.wk1 + (k - 1) * g.dw2;
+  wvrange2(model, ws, omega, model.obs.zob(1));
 
   const std::string line = io::fmt("(' Omega, Num. of Wave-number integ. points =',2F10.4,I6)",
                                    {om.real(), om.imag(), g.NWN});

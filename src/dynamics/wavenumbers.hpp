@@ -22,6 +22,12 @@ void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om);
 // the check NWN <= capacity, the second range, and the grid lines of the console and check file.
 void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om);
 
+// Lays the second range of the grid of the current frequency (real angular frequency omega)
+// for a receiver at depth zr: N2 panels from wk1 to omega/cfin, or, under error control, on to
+// where the integrands from the fault's nearest depth have decayed below the tolerance; every
+// panel whole and room for the points the error control adds.
+void wvrange2(const Model& model, Workspace& ws, double omega, double zr);
+
 // The most grid points any frequency of the run can have (its first range N1 intervals and
 // at most nine more per pole or branch point, its second range N2), at most the capacity.
 int grid_points(const Model& model);

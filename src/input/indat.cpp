@@ -332,9 +332,10 @@ void indat_records(Model& m, Log& log, io::RecordReader& rd) {
   rdobs(m, log, rd);
 }
 
-void indat(Model& m, const std::string& infile, Log& log) {
-  io::refuse_folder(infile, infile, "an input data file");
-  std::ifstream file(infile);
+void indat(Model& m, const std::string& infile, Log& log, const std::filesystem::path& dir) {
+  const std::filesystem::path path = dir / infile;  // infile itself when dir is empty
+  io::refuse_folder(path, infile, "an input data file");
+  std::ifstream file(path);
   if (!file) throw InputError(infile, 0, "the input data file cannot be opened (does it exist?)");
   io::RecordReader rd(file, infile);
   indat_records(m, log, rd);

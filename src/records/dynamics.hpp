@@ -26,8 +26,15 @@ struct Tmp1 {
 };
 
 // The wavenumber grid of the current frequency, rad/m.
+// Beyond the laid grid's NWN entries the error control adds the quarter points of the panels it
+// halves, two at a time, as the integrals ask for them: kid(kb) is the first of the two
+// quarter points of the panel whose mid point is entry kb (the second follows it), 0 while that
+// panel is whole.
 struct Wvnum {
-  Vec1<double, kMaxWavenumbers> wn;  // grid points and panel midpoints of both ranges
+  Vec1<double, kMaxGridEntries> wn;  // grid points and panel midpoints, then the added points
+  Vec1<int, kMaxGridEntries> kid;    // first quarter point of the panel with mid point k; 0: none
+  int nadd = 0;                      // entries added beyond NWN so far
+  int room = 0;                      // entries that may be added at this frequency
   double dw2 = 0;                    // half-width of the panels of the second range
   double wk0 = 0;                    // start of the first range
   double wk1 = 0;                    // end of the first range, 1.2*omega/crmin
@@ -46,12 +53,56 @@ struct Irange {
   int ipn = 0;  // last panel of that range integrated by the Simpson stage
 };
 
+// The error control of the panels of the dynamic integration (dynamics/integration_rules.hpp).
+struct Refine {
+  double eps = 0;       // tolerance of a panel, relative to the running amplitude times h
+  long long unmet = 0;  // panels taken without meeting it (no more halvings or no room)
+};
+
 // The state of the stop test of one source point, started by the Simpson stage and continued by
 // the oscillatory tail.
 struct Sinteg {
   std::array<double, 15> smx{};  // running maxima of the squared measures, 3*family + order
   int run = 0;                   // consecutive negligible panels beyond the first range
   double kfrom = 0;              // wavenumber where that run began, rad/m
+};
+
+// The integrands of the oscillatory tail at one grid point, f*sin(rhz*k) + g*cos(rhz*k): the
+// slowly varying amplitudes f of the sine parts and g of the cosine parts, and sn = sin(rhz*k),
+// cs = cos(rhz*k), which Filon's rule weighs separately.
+struct FilonPoint {
+  Qvw f, g;
+  double sn = 0, cs = 0;
+  // The integrands themselves.
+  Qvw integrands() const {
+    Qvw q;
+    q.addmul(f, sn);
+    q.addmul(g, cs);
+    return q;
+  }
+};
+
+// The points of the laid grid that a stage evaluated, kept so that the error control can
+// settle its panels once the largest amplitudes of the whole integral are known (a running
+// maximum would hold the panels before the integrand's peak to a needlessly strict tolerance):
+// pts[k-1] is grid entry k, and the stage's panels have the mid points first, first+2, ... last.
+template <class P>
+struct StagePoints {
+  std::vector<P> pts;
+  int first = 0, last = -1;
+  // The stage starts at grid entry k with point a.
+  void start(int k, const P& a) {
+    pts[static_cast<std::size_t>(k - 1)] = a;
+    first = k + 1;
+    last = k - 1;
+  }
+  // The panel with mid point kb: points b and c.
+  void put(int kb, const P& b, const P& c) {
+    pts[static_cast<std::size_t>(kb - 1)] = b;
+    pts[static_cast<std::size_t>(kb)] = c;
+    last = kb;
+  }
+  const P& at(int k) const { return pts[static_cast<std::size_t>(k - 1)]; }
 };
 
 // The kernels of one grid point chosen by the integrand combination (0: run frequency minus

@@ -33,6 +33,9 @@ struct Workspace {
   Sinteg sinteg;
   Kcache kcache;    // kernels per source depth and grid index, for the dynamic driver
   TableFill tfill;  // grid indices of the amplitude tables filled for the current receiver
+  Refine refine;    // the error control of the dynamic integrals and its count of unmet panels
+  StagePoints<Qvw> keep_s;         // the laid grid's points of the Simpson stage of an integral
+  StagePoints<FilonPoint> keep_f;  // the same of its oscillatory tail
   StaticCounters counters;
   int kflt = 0;        // number of the sub-fault being processed
   int mw = 0;          // intervals of the refined first range of the current frequency
@@ -42,17 +45,21 @@ struct Workspace {
   // layer constants read from them are formed afresh when neither was filled at om).
   const Cvel& cvel_at(cplx om) const { return cvel.om == om ? cvel : cvel0; }
 
-  // Sizes the amplitude tables for grids of at most nwn points in nl layers and the kernel
-  // store for `depths` source depths of such grids (no more than six full-capacity grids);
-  // every entry is zero afterwards.
-  void size_grid(int nwn, int nl, int depths) {
+  // Sizes the amplitude tables for laid grids of at most `laid` points in nl layers, with room
+  // for `added` times as many points added by the error control, the points a stage keeps, and
+  // the kernel store for `depths` source depths of such grids (no more than twelve
+  // full-capacity laid grids); every entry is zero afterwards.
+  void size_grid(int laid, int nl, int depths, int added = 7) {
+    const int nwn = (1 + added) * laid;
     dush = dush0 = Dush(nwn, nl);
     dupsvx = dupsvz = dupsvx0 = dupsvz0 = Dupsv(nwn, nl);
     tfill = TableFill(nwn);
+    keep_s.pts.assign(static_cast<std::size_t>(laid), Qvw{});
+    keep_f.pts.assign(static_cast<std::size_t>(laid), FilonPoint{});
     const std::size_t entries = static_cast<std::size_t>(nwn) *
                                 static_cast<std::size_t>(std::clamp(depths, 1, Kcache::kSlots));
     const int most = kcache.most;
-    kcache = Kcache(std::min(entries, static_cast<std::size_t>(6) * kMaxWavenumbers));
+    kcache = Kcache(std::min(entries, static_cast<std::size_t>(12) * kMaxWavenumbers));
     kcache.most = most;
   }
 };

@@ -35,9 +35,10 @@ TEST(LayeredRuns, IdenticalLayersReproduceTheHalfSpace) {
   EXPECT_LT(reldiff(h.rt->gz, l.rt->gz, nf, nob), 1e-4);
 }
 
-TEST(LayeredRuns, TotalsTendToTheStaticSpectraAtLowFrequency) {
-  // One non-zero frequency, dOM = 2*pi/T; the regular integrand vanishes as dOM -> 0, so the
-  // total spectrum of sample 2 approaches the static one.
+TEST(LayeredRuns, TotalsTendToTheFirstSampleAtLowFrequency) {
+  // One non-zero frequency, dOM = 2*pi/T: as dOM -> 0 the total spectrum of sample 2 approaches
+  // the first sample, the response at the frequency i*omi (not the elastostatic one, from which
+  // it differs by the inertia at i*omi once the integrals are followed to their end).
   double prev = 1e300;
   for (double t : {40.0, 160.0, 640.0}) {
     SCOPED_TRACE(t);
@@ -52,9 +53,9 @@ TEST(LayeredRuns, TotalsTendToTheStaticSpectraAtLowFrequency) {
     double d = 0, a = 0;
     for (int iob = 1; iob <= r.m->obs.NOB; ++iob)
       for (const Mat1<cplx>* g : {&r.rt->gx, &r.rt->gy, &r.rt->gz}) {
-        const Mat1<cplx>& gs = g == &r.rt->gx ? r.rt->gxs : g == &r.rt->gy ? r.rt->gys : r.rt->gzs;
-        d = std::max(d, std::abs((*g)(2, iob) - gs(2, iob)));
-        a = std::max(a, std::abs(gs(2, iob)));
+        const int c = g == &r.rt->gx ? 1 : g == &r.rt->gy ? 2 : 3;
+        d = std::max(d, std::abs((*g)(2, iob) - r.rt->gt0(c, iob)));
+        a = std::max(a, std::abs(r.rt->gt0(c, iob)));
       }
     EXPECT_LT(d / a, 0.5 * prev);
     prev = d / a;

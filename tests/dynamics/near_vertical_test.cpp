@@ -42,6 +42,7 @@ void run(const Scene& s, const std::vector<std::array<double, 2>>& p, Spectra& s
   t.points.clear();
   for (const auto& q : p) t.points.push_back({q[0], q[1], 0});
   build(r, t);
+  r.m->intg.tol = 1e-7;  // the traces are compared to 1e-6: the integrals must be finer still
   testing::run_stages(r, true, 0);
   const ResultTables& g = *r.rt;
   st.assign(p.size(), {});

@@ -40,7 +40,7 @@ struct Bench {
   std::unique_ptr<Workspace> ws = sized();
   static std::unique_ptr<Workspace> sized() {
     auto w = std::make_unique<Workspace>();
-    w->size_grid(kMaxWavenumbers, kMaxLayers, 6);
+    w->size_grid(kMaxWavenumbers, kMaxLayers, 6, 0);
     return w;
   }
 };

@@ -73,9 +73,10 @@ TEST(AccuracyReport, ComparesEachTraceWithItsOwnPeakAndWarnsAboveOnePercent) {
 
 namespace fs = std::filesystem;
 
-// The half-space example with the dynamic grid set to n1 and n2 intervals, run without and with
-// the report; returns the report run's standard error and expects the same result file.
-std::string example_report(int n1, int n2, const fs::path& dir) {
+// The half-space example with the dynamic grid set to n1 and n2 intervals and the tolerance tol
+// (0: the grid alone), run without and with the report; returns the report run's standard
+// error and expects the same result file.
+std::string example_report(int n1, int n2, const fs::path& dir, double tolerance) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path example = fs::path(RUDAV_FIXTURES) / ".." / "examples" / "halfspace";
@@ -88,6 +89,7 @@ std::string example_report(int n1, int n2, const fs::path& dir) {
   RunOptions o;
   o.answers.infile = "halfspace-in.csv";
   o.ask = false;
+  o.tolerance = tolerance;
   o.answers.nsgauss = 1;  // point sources: a cheap static stage
   std::istringstream none;
   std::ostringstream console, err;
@@ -102,15 +104,19 @@ std::string example_report(int n1, int n2, const fs::path& dir) {
   return err2.str();
 }
 
-TEST(AccuracyReport, ACoarseGridWarnsAndTheExampleGridDoesNot) {
+TEST(AccuracyReport, ALooseIntegrationWarnsAndTheExampleSettingsDoNot) {
+  // The example's grid under the default tolerance; then a coarse grid on its own, without the
+  // error control, and the same grid under a tolerance far too loose: both must warn.
   const fs::path dir = fs::temp_directory_path() / "rudav_accuracy_example";
-  const std::string fine = example_report(200, 400, dir);
+  const std::string fine = example_report(200, 400, dir, 1e-4);
   EXPECT_NE(fine.find("rudav: worst dynamic change: point"), std::string::npos) << fine;
   EXPECT_NE(fine.find("rudav: worst static change: point"), std::string::npos) << fine;
   EXPECT_EQ(fine.find("warning"), std::string::npos) << fine;
-  const std::string coarse = example_report(4, 8, dir);
-  EXPECT_NE(coarse.find("warning: the dynamic terms change by more than 1 %"), std::string::npos)
-      << coarse;
+  for (const double tol : {0.0, 0.1}) {
+    const std::string coarse = example_report(4, 8, dir, tol);
+    EXPECT_NE(coarse.find("warning: the dynamic terms change by more than 1 %"), std::string::npos)
+        << coarse;
+  }
   fs::remove_all(dir);
 }
 

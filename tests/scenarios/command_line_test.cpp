@@ -3,17 +3,23 @@
 #include "driver/command_line.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/cores.hpp"
 #include "core/progress.hpp"
 #include "driver/run.hpp"
 #include "input/deck.hpp"
+#include "input/stations.hpp"
 #include "io/checksum.hpp"
 
 namespace rudav {
@@ -61,8 +67,9 @@ void run_args(Files& f, std::vector<std::string> args, const std::string& keys) 
   f.err = run_err.str();
 }
 
-// Options and typed answers that say the same: the same console, check, result, description
-// and dump files, and the same standard error (warnings included).
+// Options and typed answers that say the same: the same console text (in the log file of a run
+// given its input file), check, result, description and dump files, and the same standard
+// error (warnings included).
 TEST(CommandLine, OptionsRunWritesTheBytesOfTheDialogueRun) {
   const struct {
     const char* name;
@@ -112,7 +119,8 @@ TEST(CommandLine, OptionsRunWritesTheBytesOfTheDialogueRun) {
     run_args(typed, {"--quiet"}, c.typed);
     ASSERT_EQ(opt.status, 0) << opt.err;
     ASSERT_EQ(typed.status, 0) << typed.err;
-    EXPECT_EQ(opt.console, typed.console);
+    const bool batch = std::find(c.args.begin(), c.args.end(), "IN") != c.args.end();
+    EXPECT_EQ(batch ? opt.file("quendal.log") : opt.console, typed.console);
     EXPECT_EQ(opt.err, typed.err);
     for (const char* name : {"check-Mirox.csv", "quendal.dxyz", "quendal.json"})
       EXPECT_TRUE(opt.file(name) == typed.file(name)) << name;
@@ -153,6 +161,100 @@ TEST(CommandLine, WarnsAboutAnswersWithoutTheFullMotion) {
   }
 }
 
+// A run given its input file writes the console text to quendal.log (the same bytes as
+// --verbose prints) and a short summary on standard output; --out puts every file in its folder
+// and reads the inputs where they are.
+TEST(CommandLine, BatchRunLogsTheDialogueAndSummarises) {
+  Files batch, verbose, out, skipped;
+  run_args(batch, {"halfspace-in.csv", "--quiet"}, "");
+  run_args(verbose, {"halfspace-in.csv", "--quiet", "--verbose"}, "");
+  run_args(out, {"halfspace-in.csv", "--quiet", "--out", "results/a"}, "");
+  run_args(skipped, {"halfspace-in.csv", "--quiet", "--no-static"}, "");
+  for (const Files* f : {&batch, &verbose, &out, &skipped}) ASSERT_EQ(f->status, 0) << f->err;
+  EXPECT_EQ(batch.file("quendal.log"), verbose.console);
+  EXPECT_EQ(verbose.file("quendal.log"), "(none)");
+  EXPECT_GT(testing::lines_of(verbose.console).size(), 200u);
+  const std::vector<std::string> lines = testing::lines_of(batch.console);
+  ASSERT_EQ(lines.size(), 6u) << batch.console;
+  EXPECT_EQ(lines[0],
+            "rudav: halfspace-in.csv: 3 points, 65 frequencies up to 2 Hz, 6 sub-faults, " +
+                std::to_string(std::min(usable_cores(), 64)) + " threads");
+  EXPECT_EQ(lines[1], "rudav: seismic moment 1.458e+17 N m, Mw 5.38");
+  EXPECT_EQ(lines[2].rfind("rudav: static terms: 3 points in ", 0), 0u);
+  EXPECT_EQ(lines[3].rfind("rudav: dynamic terms: 65 frequencies in ", 0), 0u);
+  EXPECT_EQ(lines[4], "rudav: warnings: none");
+  EXPECT_EQ(lines[5],
+            "rudav: files written: quendal.dxyz, quendal.json, check-Mirox.csv, quendal.log (the "
+            "console text)");
+  EXPECT_NE(skipped.console.find("rudav: warning: the static terms are skipped"), std::string::npos)
+      << skipped.console;
+  // The output folder holds the run's files, the same bytes; nothing is written beside the input.
+  EXPECT_NE(out.console.find("rudav: files written in results/a: quendal.dxyz"), std::string::npos);
+  for (const char* name : {"quendal.dxyz", "check-Mirox.csv", "quendal.log"}) {
+    EXPECT_TRUE(slurp(out.dir / "results" / "a" / name) == batch.file(name)) << name;
+    EXPECT_FALSE(fs::exists(out.dir / name)) << name;
+  }
+  EXPECT_EQ(nlohmann::json::parse(slurp(out.dir / "results" / "a" / "quendal.json"))["input_file"],
+            "halfspace-in.csv");
+}
+
+// A station file takes the place of the input file's points: its stations, placed about the
+// origin, are the run's points (echoed in the check file), and the description carries their
+// codes and positions, the origin and the epicentre's latitude and longitude.
+TEST(CommandLine, StationFileReplacesThePointsAndItsNamesTravelInTheDescription) {
+  Files f;
+  f.dir = example_dir();
+  std::ofstream(f.dir / "stations.txt") << "#Network|Station|Latitude|Longitude|Depth\n"
+                                           "XX|NRTH|45.02|10.0|0\n"
+                                           "XX|EAST|45.0|10.05|0\n";
+  const char* argv[] = {"rudav",      "halfspace-in.csv", "--quiet",  "--no-dynamic",
+                        "--stations", "stations.txt",     "--origin", "45,10"};
+  std::ostringstream out, err;
+  const CommandLine c = read_command_line(8, argv, out, err);
+  ASSERT_TRUE(c.run) << err.str();
+  std::istringstream in;
+  std::ostringstream console, run_err;
+  ASSERT_EQ(run(in, console, f.dir, run_err, *c.run), 0) << run_err.str();
+  EXPECT_NE(console.str().find("rudav: halfspace-in.csv: 2 points"), std::string::npos);
+  const Stations s = read_stations(f.dir / "stations.txt", 45, 10);
+  const auto j = nlohmann::json::parse(f.file("quendal.json"));
+  ASSERT_EQ(j["points"].size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const auto& p = j["points"][i];
+    EXPECT_EQ(p["network"], "XX");
+    EXPECT_EQ(p["station"], i == 0 ? "NRTH" : "EAST");
+    EXPECT_EQ(p["latitude"].get<double>(), s.list[static_cast<std::size_t>(i)].latitude);
+    EXPECT_EQ(p["x"].get<double>(), s.list[static_cast<std::size_t>(i)].x);
+    EXPECT_EQ(p["y"].get<double>(), s.list[static_cast<std::size_t>(i)].y);
+  }
+  EXPECT_EQ(j["origin"]["latitude"], 45.0);
+  EXPECT_EQ(j["origin"]["station_file"], "stations.txt");
+  // The hypocentre at x = 1500 m north of the origin: about 0.0135 degrees of latitude.
+  EXPECT_NEAR(j["hypocentre"]["latitude"].get<double>(), 45.0135, 1e-4);
+  EXPECT_EQ(j["hypocentre"]["longitude"].get<double>(), 10.0);
+  const std::string check = f.file("check-Mirox.csv");
+  EXPECT_NE(check.find("OBSERVATION POINTS FROM THE STATION FILE"), std::string::npos);
+  EXPECT_NE(check.find("XX.EAST"), std::string::npos);
+  EXPECT_EQ(testing::lines_of(f.file("quendal.dxyz")).size(), 5u + 2 * 65);
+}
+
+// A missing phase-velocity file says which program writes it.
+TEST(CommandLine, MissingPhaseVelocityFileNamesItsProgram) {
+  Files f;
+  f.dir = example_dir();
+  fs::remove(f.dir / "phsr1_dat");
+  const char* argv[] = {"rudav", "halfspace-in.csv", "--quiet"};
+  std::ostringstream out, err;
+  const CommandLine c = read_command_line(3, argv, out, err);
+  ASSERT_TRUE(c.run);
+  std::istringstream in;
+  std::ostringstream console, run_err;
+  EXPECT_EQ(run(in, console, f.dir, run_err, *c.run), 1);
+  EXPECT_EQ(run_err.str(),
+            "rudav: \"phsr1_dat\": phase-velocity file not found (run rudav-modes first)\n");
+  EXPECT_EQ(console.str(), "");  // no summary after an error
+}
+
 // Reads a command line that does not start a run.
 CommandLine no_run(std::vector<const char*> args, std::string& out, std::string& err) {
   args.insert(args.begin(), "rudav");
@@ -191,6 +293,9 @@ TEST(CommandLine, HelpVersionAndRefusedCommandLines) {
       {"--static-integrands", "1,2,-3"},
       {"--check-accuracy", "0"},
       {"--check-accuracy", "2.5"},
+      {"--stations", "st.txt"},
+      {"--origin", "45,10"},
+      {"--stations", "st.txt", "--origin", "95,10"},
   };
   for (const auto& args : refused) {
     SCOPED_TRACE(args[0]);
@@ -201,6 +306,23 @@ TEST(CommandLine, HelpVersionAndRefusedCommandLines) {
     EXPECT_EQ(err.rfind("rudav: ", 0), 0u) << err;
     EXPECT_EQ(testing::lines_of(err).size(), 1u) << err;
   }
+}
+
+// The default thread count is the number of cores the process may run on.
+TEST(CommandLine, DefaultThreadsAreTheCoresTheProcessMayUse) {
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  std::string out, err;
+  const CommandLine c = no_run({}, out, err);
+  sched_setaffinity(0, sizeof all, &all);
+  ASSERT_TRUE(c.run);
+  EXPECT_EQ(c.run->default_threads, 1);
+  EXPECT_EQ(no_run({}, out, err).run->default_threads, std::min(CPU_COUNT(&all), 64));
 }
 
 // Options and settings as the run receives them.
@@ -311,6 +433,15 @@ TEST(Progress, ReportsDoneTotalElapsedAndTimeLeft) {
     const std::string line = "rudav: static terms 3/3 points, 0:00 elapsed";
     EXPECT_EQ(out.str(), terminal ? "\r" + line + "\033[K\n" : line + "\n");
   }
+  // A last step more than a second after the stage's start: its count is still reported once.
+  std::ostringstream out;
+  Progress p(out, false);
+  p.start("dynamic terms", "frequencies", 2);
+  p.step();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+  p.step();
+  p.finish();
+  EXPECT_EQ(out.str(), "rudav: dynamic terms 2/2 frequencies, 0:01 elapsed\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -310,6 +311,121 @@ TEST(TimeCli, CsvTablesAndSummaryHoldTheFinalOffsets) {
   EXPECT_NE(r.out.find("point, final displacement north, east, up (m)"), std::string::npos);
 }
 
+// The whole content of a file.
+std::string contents(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream b;
+  b << in.rdbuf();
+  return b.str();
+}
+
+// The fields of one CSV line.
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> f;
+  std::stringstream in(line);
+  for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+  if (!line.empty() && line.back() == ',') f.emplace_back();
+  return f;
+}
+
+TEST(TimeCli, GroundMotionTablesHoldThePeaksAndTheSpectra) {
+  // ground_motion.csv: each point's distance and azimuth from the epicentre and the peaks of
+  // its traces' tables, the horizontal geometric mean sqrt(north * east); response_spectra.csv:
+  // four rows per point, PSA at 0.01 s equal to the PGA (the oscillator follows the ground).
+  const fs::path dir = folder("motion");
+  const fs::path file = exfile(dir);
+  const Outcome r = run({file.string(), "--out", (dir / "out").string(), "--no-plot"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::ifstream gm(dir / "out" / "ground_motion.csv"), rs(dir / "out" / "response_spectra.csv");
+  std::string line;
+  std::getline(gm, line);
+  EXPECT_EQ(fields(line).size(), 16u);
+  EXPECT_EQ(line.rfind("point,station,distance (km),azimuth (deg),PGA north (m/s**2)", 0), 0u);
+  std::getline(rs, line);
+  ASSERT_EQ(fields(line).size(), 3 + 21u);
+  EXPECT_EQ(fields(line)[3], "PSA 0.01 s (m/s**2)");
+  const double where[3][2] = {
+      {2.0, 90.0},
+      {4.0, 270.0},
+      {std::hypot(4.5, 3.0), std::atan2(3.0, 4.5) * 180 / std::numbers::pi}};
+  for (int p = 1; p <= 3; ++p) {
+    SCOPED_TRACE(p);
+    std::getline(gm, line);
+    const std::vector<std::string> g = fields(line);
+    ASSERT_EQ(g.size(), 16u) << line;
+    EXPECT_EQ(g[1], std::to_string(100 + p));
+    EXPECT_NEAR(std::stod(g[2]), where[p - 1][0], 1e-4);
+    EXPECT_NEAR(std::stod(g[3]), where[p - 1][1], 1e-3);
+    for (int q = 0; q < 3; ++q) {
+      std::string head;
+      const auto rows = rdcsv(dir / "out" /
+                                  (std::string("p00") + char('0' + p) + "_" +
+                                   (q == 0   ? "acc"
+                                    : q == 1 ? "vel"
+                                             : "disp") +
+                                   ".csv"),
+                              head);
+      for (int c = 0; c < 3; ++c) {
+        double peak = 0;
+        for (const auto& row : rows) peak = std::max(peak, std::fabs(row[c + 1]));
+        EXPECT_NEAR(std::stod(g[4 + 4 * q + c]), peak, 1e-6 * peak) << q << " " << c;
+      }
+      EXPECT_NEAR(std::stod(g[7 + 4 * q]),
+                  std::sqrt(std::stod(g[4 + 4 * q]) * std::stod(g[5 + 4 * q])),
+                  1e-6 * std::stod(g[7 + 4 * q]));
+    }
+    for (int c = 0; c < 4; ++c) {
+      std::getline(rs, line);
+      const std::vector<std::string> s = fields(line);
+      ASSERT_EQ(s.size(), 24u);
+      EXPECT_EQ(s[2], c == 0   ? "north"
+                      : c == 1 ? "east"
+                      : c == 2 ? "up"
+                               : "horizontal geometric mean");
+      EXPECT_NEAR(std::stod(s[3]) / std::stod(g[4 + c]), 1.0, 0.01) << line;
+    }
+  }
+}
+
+TEST(TimeCli, NamedStationsTravelIntoSacHeadersTablesAndPlots) {
+  // A description with the stations of a station file: SAC kstnm and knetwk are the codes,
+  // stla, stlo the file's positions and evla, evlo the epicentre's (not the sphere's
+  // approximation of --origin, which they override); the tables name NET.STA.
+  const fs::path dir = folder("named");
+  const fs::path file = dir / "quendal.dxyz";
+  wrfile(file, test::synth(kRun.dOM, kRun.NOM, kRun.omi, 3, expulse, true));
+  nlohmann::json j = test::describe(file, kRun);
+  const char* codes[3][2] = {{"XX", "NRTH"}, {"XX", "EAST"}, {"YY", "FAR"}};
+  for (int i = 0; i < 3; ++i) {
+    j["points"][i]["network"] = codes[i][0];
+    j["points"][i]["station"] = codes[i][1];
+    j["points"][i]["latitude"] = 45.5 + i;
+    j["points"][i]["longitude"] = 10.25 + i;
+  }
+  j["hypocentre"]["latitude"] = 45.125;
+  j["hypocentre"]["longitude"] = 9.875;
+  test::wrdesc(file, j);
+  const Outcome r =
+      run({file.string(), "--out", (dir / "out").string(), "--no-plot", "--origin", "40,0"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::ifstream in(dir / "out" / "p002_e_vel.sac", std::ios::binary);
+  std::string h(632, '\0');
+  in.read(h.data(), 632);
+  float f[70];
+  std::memcpy(f, h.data(), sizeof f);
+  EXPECT_EQ(h.substr(440, 8), "EAST    ");
+  EXPECT_EQ(h.substr(608, 8), "XX      ");
+  EXPECT_EQ(f[31], 46.5f);    // stla
+  EXPECT_EQ(f[32], 11.25f);   // stlo
+  EXPECT_EQ(f[35], 45.125f);  // evla
+  EXPECT_EQ(f[36], 9.875f);   // evlo
+  const std::string gm = contents(dir / "out" / "ground_motion.csv");
+  for (const char* name : {"\n1,XX.NRTH,", "\n2,XX.EAST,", "\n3,YY.FAR,"})
+    EXPECT_NE(gm.find(name), std::string::npos) << name;
+  EXPECT_NE(contents(dir / "out" / "response_spectra.csv").find("\n3,YY.FAR,up,"),
+            std::string::npos);
+}
+
 TEST(TimeCli, DtSetsTheSamplingAndKeepsTheSamplesWhereTheyCoincide) {
   // The description's dt 0.0625 s and nt 512 are the default sampling (the header alone gives
   // 128 samples of 0.25 s); --dt 0.03125 zero-pads the spectra to 1024 samples whose every
@@ -370,7 +486,7 @@ TEST(TimeCli, FilesDoNotDependOnTheThreadCount) {
       EXPECT_EQ(b.str(), first[name]) << name << " on " << n << " threads";
       ++files;
     }
-    EXPECT_EQ(files, 36u);
+    EXPECT_EQ(files, 38u);  // 27 SAC files, 9 traces' tables, the two ground-motion tables
   }
 }
 
@@ -391,9 +507,12 @@ TEST(TimeCli, PlotsArePngPictures) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG") << png;
     EXPECT_GT(fs::file_size(dir / "out" / png), 20000u) << png;
   }
+  for (const char* png : {"p001_psa.png", "p003_fas.png"})
+    EXPECT_GT(fs::file_size(dir / "out" / png), 20000u) << png;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()),
-            3 * 12 + 2)
-      << "nothing but the SAC files, the CSV tables and the two pictures";
+            3 * 12 + 2 + 2 + 3 * 2)
+      << "nothing but the SAC files, the CSV tables, the ground-motion tables, the two "
+         "pictures of all points and the two spectra of each";
 }
 
 TEST(TimeCli, WarnsWhenTheVelocityHasNotDecayedByTheEndOfTheRecord) {
@@ -477,6 +596,8 @@ TEST(TimeCli, BadArgumentsAndFilesEndWithStatusOne) {
        "T = 31.999925 s must be a whole number (2 to 16777216) of steps of 0.3 s"},
       {{f, "--no-plot", "--origin", "45;10", "--input", kExample.string()},
        "expected LAT,LON in degrees"},
+      {{kExample.string(), "--no-plot"},
+       "halfspace-in.csv\": this is an input data file, not a result: run rudav on it first"},
   };
   for (const Bad& b : cases) {
     std::vector<std::string> args = b.args;

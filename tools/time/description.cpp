@@ -124,6 +124,10 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
     throw InputError(file, 0, "dt and nt must be positive with 2*pi/(nt*dt) = dOM");
   const json& h = member(j, "hypocentre", file, false);
   r.hypo = {number(h, "x", file), number(h, "y", file), number(h, "z", file)};
+  if (h.contains("latitude")) {
+    r.evla = number(h, "latitude", file);
+    r.evlo = number(h, "longitude", file);
+  }
   for (size_t i = 0; i < pts.size(); ++i) {
     const json& p = pts[i];
     if (!p.is_object() || integer(p, "number", file) != static_cast<long long>(i + 1))
@@ -133,8 +137,18 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
     const long long label = integer(p, "label", file);
     if (label < std::numeric_limits<int>::min() || label > std::numeric_limits<int>::max())
       throw InputError(file, 0, "the label of point " + std::to_string(i + 1) + " is too large");
-    r.stations.push_back({static_cast<int>(label), number(p, "x", file), number(p, "y", file),
-                          number(p, "z", file)});
+    Station s;
+    s.label = static_cast<int>(label);
+    s.x = number(p, "x", file);
+    s.y = number(p, "y", file);
+    s.z = number(p, "z", file);
+    if (p.contains("station")) {  // a station of a station file
+      s.network = p.contains("network") ? text(p, "network", file) : "";
+      s.station = text(p, "station", file);
+      s.latitude = number(p, "latitude", file);
+      s.longitude = number(p, "longitude", file);
+    }
+    r.stations.push_back(s);
   }
   r.located = true;
   return r;
@@ -167,8 +181,14 @@ RunInfo rdinput(const std::filesystem::path& path, const std::filesystem::path& 
   r.isgn = m->sign.isgn;
   r.dt = m->dtntsm.dt;
   r.hypo = {m->hypo.xhyp, m->hypo.yhyp, m->hypo.zhyp};
-  for (int i = 1; i <= m->obs.NOB; ++i)
-    r.stations.push_back({i, m->obs.xob(i), m->obs.yob(i), m->obs.zob(i)});
+  for (int i = 1; i <= m->obs.NOB; ++i) {
+    Station st;
+    st.label = i;
+    st.x = m->obs.xob(i);
+    st.y = m->obs.yob(i);
+    st.z = m->obs.zob(i);
+    r.stations.push_back(st);
+  }
   r.located = true;
   return r;
 }

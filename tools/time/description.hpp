@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -15,10 +16,13 @@
 namespace rudav::timeh {
 
 // One observation point: its label in the input data file (its number when the input data
-// file itself is read) and its position (m; x, y horizontal, z the depth, positive down).
+// file itself is read), its position (m; x, y horizontal, z the depth, positive down) and, for
+// a station of a station file, its network and station codes and geographic position (degrees).
 struct Station {
   int label = 0;
   double x = 0, y = 0, z = 0;
+  std::string network, station;
+  double latitude = std::nan(""), longitude = std::nan("");
 };
 
 // The run's values rudav-time works with. dt is 0 when unknown (header values only); the
@@ -30,6 +34,7 @@ struct RunInfo {
   double dt = 0;
   bool located = false;
   std::array<double, 3> hypo{};
+  double evla = std::nan(""), evlo = std::nan("");  // the epicentre on the Earth, when known
   std::vector<Station> stations;
 };
 

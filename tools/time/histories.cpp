@@ -65,8 +65,9 @@ cplx Rebuilder::qspec(int p, int c, Qty q, int k) const {
     s *= miom;
   }
   s *= filt_[static_cast<size_t>(k)];
-  // The Nyquist term of a real series is real (its imaginary part would not reach the trace).
-  return 2 * k == n_ ? cplx{s.real(), 0.0} : s;
+  // The zero-frequency and Nyquist terms of a real series are real (their imaginary parts
+  // would not reach the trace, and in a transform of two traces would leak into the other).
+  return k == 0 || 2 * k == n_ ? cplx{s.real(), 0.0} : s;
 }
 
 void Rebuilder::finish(Qty q, int part, std::vector<double>& out) const {

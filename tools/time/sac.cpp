@@ -51,7 +51,7 @@ enum : int {
   kLcalda = 108
 };
 // Byte offsets of the text fields.
-enum : int { kKstnm = 440, kKevnm = 448, kKuser0 = 576, kKcmpnm = 600 };
+enum : int { kKstnm = 440, kKevnm = 448, kKuser0 = 576, kKcmpnm = 600, kKnetwk = 608 };
 
 void put32(unsigned char* at, std::uint32_t v) {
   // Stores a 32-bit word little-endian whatever the host's order.
@@ -124,6 +124,7 @@ void wrsac(const std::filesystem::path& path, const SacTrace& t, std::span<const
   if (!t.kevnm.empty()) putk(h.data(), kKevnm, 16, t.kevnm);
   if (!t.kuser0.empty()) putk(h.data(), kKuser0, 8, t.kuser0);
   putk(h.data(), kKcmpnm, 8, t.kcmpnm);
+  if (!t.knetwk.empty()) putk(h.data(), kKnetwk, 8, t.knetwk);
 
   std::vector<unsigned char> data(static_cast<size_t>(n) * 4);
   for (int i = 0; i < n; ++i)

@@ -17,7 +17,7 @@ struct SacTrace {
   float delta = 0;
   float b = 0;
   int idep = 5;  // IUNKN
-  std::string kstnm, kcmpnm, kuser0, kevnm;
+  std::string kstnm, kcmpnm, kuser0, kevnm, knetwk;
   float cmpaz = kSacUndef, cmpinc = kSacUndef;
   float user[3] = {kSacUndef, kSacUndef, kSacUndef};
   float stla = kSacUndef, stlo = kSacUndef, stdp = kSacUndef;  // degrees, degrees, m
@@ -28,6 +28,7 @@ struct SacTrace {
 // Writes one SAC file whole (through io::write_whole_file): the 632-byte header (delta,
 // depmin, depmax, b, e, o = 0, depmen, cmpaz, cmpinc, user0-2, stla, stlo, stdp, evla, evlo,
 // evdp, dist, az, baz, gcarc, reference time 1970-001 00:00:00.000 standing for time zero,
+// knetwk when given,
 // npts, nvhdr = 6, iftype = 1 (time series), idep, iztype = 11 (origin time), leven = 1,
 // lcalda = 0 (dist, az, baz, gcarc are kept as written), kstnm, kevnm, kuser0, kcmpnm) and the
 // samples as 32-bit floats. Throws InputError naming the file when it cannot be written.

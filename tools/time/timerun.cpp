@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <ostream>
@@ -20,16 +21,18 @@
 #include <system_error>
 #include <thread>
 
+#include "core/cores.hpp"
 #include "core/errors.hpp"
+#include "core/log.hpp"
 #include "description.hpp"
 #include "geo.hpp"
 #include "histories.hpp"
+#include "input/indat.hpp"
+#include "io/record_reader.hpp"
 #include "io/whole_file.hpp"
+#include "measures.hpp"
+#include "records/model.hpp"
 #include "sac.hpp"
-
-#ifndef RUDAV_TIME_PLOT_SCRIPT
-#define RUDAV_TIME_PLOT_SCRIPT "plot_time.py"
-#endif
 
 namespace rudav::timeh {
 
@@ -52,8 +55,9 @@ struct Options {
   std::string plotq = "disp";
   bool plot = true;
   double reduce = 0;
+  std::string scale = "trace";
   std::string python;
-  int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  int threads = usable_cores();
 };
 
 const char* qname[3] = {"disp", "vel", "acc"};
@@ -119,7 +123,8 @@ void define(CLI::App& app, Options& o) {
       ->check(CLI::IsMember({"neu", "xyz"}));
   app.add_option("--origin", o.origin,
                  "(degrees): the geographic position of the model's x = y = 0, for "
-                 "stla, stlo, evla, evlo of the SAC files")
+                 "stla, stlo, evla, evlo of the SAC files (the positions of a run with a "
+                 "station file come from its description instead)")
       ->type_name("LAT,LON");
   app.add_option("--lowpass", o.set.fcut, "zero-phase Butterworth low-pass, corner FC in Hz")
       ->type_name("FC")
@@ -141,10 +146,24 @@ void define(CLI::App& app, Options& o) {
                  "reduction velocity of the record section, m/s (time axis t - distance/V)")
       ->type_name("V")
       ->check(numcheck([](double x) { return x > 0; }, "needs a positive velocity"));
+  app.add_option("--scale", o.scale,
+                 "amplitudes of the record section: trace (default, each trace to its own "
+                 "peak), common (one scale for all), or a power P from 0 to 3 (one scale for "
+                 "the amplitudes times distance^P, e.g. 1 for the spreading of body waves)")
+      ->type_name("S")
+      ->check([](const std::string& v) {
+        char* end = nullptr;
+        const double x = std::strtod(v.c_str(), &end);
+        const bool power = !v.empty() && *end == '\0' && x >= 0 && x <= 3;
+        return v == "trace" || v == "common" || power
+                   ? std::string()
+                   : std::string("takes trace, common or a power from 0 to 3");
+      });
   app.add_flag(
       "--no-plot", [&o](std::int64_t) { o.plot = false; }, "no PNG pictures");
-  app.add_option("--threads", o.threads,
-                 "threads that rebuild and write the points (default: all cores)")
+  app.add_option(
+         "--threads", o.threads,
+         "threads that rebuild and write the points (default: the cores the process may use)")
       ->type_name("N")
       ->check(CLI::Range(1, 1024));
   app.add_option("--python", o.python,
@@ -281,7 +300,8 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   t.kevnm = "rudav";
   if (!info.located) return t;
   const Station& s = info.stations[static_cast<size_t>(p - 1)];
-  t.kstnm = std::to_string(s.label);
+  t.kstnm = s.station.empty() ? std::to_string(s.label) : s.station;
+  t.knetwk = s.network;
   t.user[0] = static_cast<float>(s.x);
   t.user[1] = static_cast<float>(s.y);
   t.user[2] = static_cast<float>(s.z);
@@ -292,7 +312,12 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   t.az = static_cast<float>(b.az);
   t.baz = static_cast<float>(b.baz);
   t.gcarc = static_cast<float>(b.gcarc);
-  if (origin) {
+  if (!std::isnan(s.latitude) && !std::isnan(info.evla)) {  // from the station file
+    t.stla = static_cast<float>(s.latitude);
+    t.stlo = static_cast<float>(s.longitude);
+    t.evla = static_cast<float>(info.evla);
+    t.evlo = static_cast<float>(info.evlo);
+  } else if (origin) {
     const LatLon st = geographic(*origin, s.x, s.y),
                  ev = geographic(*origin, info.hypo[0], info.hypo[1]);
     t.stla = static_cast<float>(st.lat);
@@ -322,6 +347,18 @@ void wrpoint(const Options& o, const Frame& f, const Rebuilder& r, const SacTrac
   }
 }
 
+// The plot script, found from the running program: beside it (the build tree) or in
+// ../share/rudav (an installed program); empty when neither holds it.
+fs::path plot_script() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  for (const fs::path& p : {exe.parent_path() / "plot_time.py",
+                            exe.parent_path().parent_path() / "share" / "rudav" / "plot_time.py"})
+    if (fs::is_regular_file(p, ec)) return p;
+  return {};
+}
+
 // Quotes a path for the shell.
 std::string quote(const std::string& s) {
   std::string q = "'";
@@ -329,36 +366,75 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
-// Runs the plot script on the CSV tables of the plotted quantity: the per-point picture `png`
-// and, when `section` is not empty, the record section at the distances `dist` (km); returns
-// the script's exit status.
-int plot(const Options& o, const std::vector<fs::path>& csvs, const std::vector<std::string>& names,
-         const fs::path& png, const fs::path& section, const std::vector<double>& dist) {
+// What the pictures show of every point: the tables of the plotted quantity and of the
+// acceleration, the station names, distances (km) and azimuths (degrees).
+struct PlotData {
+  std::vector<fs::path> csvs, acc;
+  std::vector<std::string> names;
+  std::vector<double> dist, az;
+};
+
+// Numbers as one comma-separated argument ("nan" for unknown values).
+std::string numlist(const std::vector<double>& v) {
+  std::string d;
+  for (double x : v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%.10g", d.empty() ? "" : ",", x);
+    d += b;
+  }
+  return d;
+}
+
+// Runs the plot script: the per-point picture `png` of the plotted quantity; when `section`
+// is not empty, the record section; and each point's response spectrum and Fourier amplitude
+// spectrum of acceleration (pNNN_psa.png, pNNN_fas.png). Returns the script's exit status.
+int plot(const Options& o, const PlotData& pd, const fs::path& png, const fs::path& section) {
   std::string py = o.python;
   if (py.empty()) py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   const int qi = static_cast<int>(std::find(qname, qname + 3, o.plotq) - qname);
-  std::string cmd = quote(py) + " " + quote(RUDAV_TIME_PLOT_SCRIPT) + " --png " +
-                    quote(png.string()) + " --quantity " + qlong[qi] + " --unit " +
-                    quote(qunit[qi]);
+  const fs::path script = plot_script();
+  if (script.empty()) return -1;
+  std::string cmd = quote(py) + " " + quote(script.string()) + " --png " + quote(png.string()) +
+                    " --quantity " + qlong[qi] + " --unit " + quote(qunit[qi]);
   std::string list;
-  for (const auto& n : names) list += (list.empty() ? "" : ",") + n;
-  cmd += " --names " + quote(list);
+  for (const auto& n : pd.names) list += (list.empty() ? "" : ",") + n;
+  cmd += " --names " + quote(list) + " --distances " + numlist(pd.dist) + " --azimuths " +
+         numlist(pd.az) + " --spectra " + quote((o.outdir / "response_spectra.csv").string());
   if (!section.empty()) {
-    std::string d;
-    for (double x : dist) {
-      char b[32];
-      std::snprintf(b, sizeof b, "%s%.17g", d.empty() ? "" : ",", x);
-      d += b;
-    }
-    cmd += " --section " + quote(section.string()) + " --distances " + d;
-    if (o.reduce > 0) {
-      char b[32];
-      std::snprintf(b, sizeof b, "%.17g", o.reduce);
-      cmd += std::string(" --reduce ") + b;
-    }
+    cmd += " --section " + quote(section.string()) + " --scale " + quote(o.scale);
+    if (o.reduce > 0) cmd += " --reduce " + numlist({o.reduce});
   }
-  for (const auto& c : csvs) cmd += " " + quote(c.string());
+  for (const auto& c : pd.csvs) cmd += " " + quote(c.string());
+  for (const auto& c : pd.acc) cmd += " --acc " + quote(c.string());
   return std::system(cmd.c_str());
+}
+
+// Whether the text is a rudav input data file (the records read in full).
+bool is_input_file(const std::string& bytes, const std::string& name) {
+  auto m = std::make_unique<Model>();
+  std::istringstream in(bytes);
+  std::ostringstream sink1, sink2;
+  Log quiet(sink1, sink2);
+  io::RecordReader rd(in, name);
+  try {
+    indat_records(*m, quiet, rd);
+  } catch (const RunStop&) {  // a capacity exceeded: read far enough to tell
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+// The result file's spectra; an input data file given in its place is named as such.
+Dxyz rdresult(const std::string& bytes, const fs::path& file) {
+  try {
+    return rddxyz(bytes, file.string());
+  } catch (const InputError&) {
+    if (is_input_file(bytes, file.string()))
+      throw InputError(file.string(), 0,
+                       "this is an input data file, not a result: run rudav on it first");
+    throw;
+  }
 }
 
 // Reads the command line; returns -1 to go on, else the exit status (help, version or an
@@ -381,11 +457,13 @@ int options(CLI::App& app, const std::vector<std::string>& args, std::ostream& o
   return -1;
 }
 
-// What one point gives: its summary line, its warnings, its station name and distance (km),
-// or the error that stopped it.
+// What one point gives: its summary line, its warnings, its station name, distance (km) and
+// azimuth (degrees; both NaN when the positions are unknown), its ground-motion measures, or
+// the error that stopped it.
 struct PointOut {
   std::string line, warn, name;
-  double dist = 0;
+  double dist = std::nan(""), az = std::nan("");
+  Measures gm;
   std::exception_ptr fault;
 };
 
@@ -416,17 +494,77 @@ void onepoint(const Options& o, const Frame& f, const RunInfo& info,
   po.line = line;
   const SacTrace st = station(info, origin, p);
   wrpoint(o, f, r, st, p, tr);
-  po.name = st.kstnm;
-  po.dist = st.dist;
+  po.name = st.knetwk.empty() ? st.kstnm : st.knetwk + "." + st.kstnm;
+  if (info.located) {
+    po.dist = st.dist;
+    po.az = st.az;
+  }
+  po.gm = measures(tr, r.dt());
+}
+
+// Appends a CSV field: the number in the given form, or nothing for NaN.
+void field(std::string& b, double v, const char* form = "%.6e") {
+  b += ',';
+  if (std::isnan(v)) return;
+  char t[40];
+  std::snprintf(t, sizeof t, form, v);
+  b += t;
+}
+
+// Writes "ground_motion.csv": per point its name, distance and azimuth, and the PGA, PGV and
+// PGD of each component and their horizontal geometric mean.
+void wrmotion(const fs::path& path, const Frame& f, const std::vector<PointOut>& res) {
+  std::string b = "point,station,distance (km),azimuth (deg)";
+  const char* what[3] = {"PGA", "PGV", "PGD"};
+  const char* unit[3] = {"m/s**2", "m/s", "m"};
+  for (int q = 0; q < 3; ++q) {
+    for (const char* t : f.title) b += std::string(",") + what[q] + " " + t + " (" + unit[q] + ")";
+    b += std::string(",") + what[q] + " horizontal geometric mean (" + unit[q] + ")";
+  }
+  b += '\n';
+  for (std::size_t i = 0; i < res.size(); ++i) {
+    const PointOut& po = res[i];
+    b += std::to_string(i + 1) + "," + po.name;
+    field(b, po.dist, "%.4f");
+    field(b, po.az, "%.3f");
+    for (const auto* v : {&po.gm.pga, &po.gm.pgv, &po.gm.pgd}) {
+      for (double x : *v) field(b, x);
+      field(b, geomean((*v)[0], (*v)[1]));
+    }
+    b += '\n';
+  }
+  io::write_whole_file(path, "CSV table", [&b](std::ostream& out) { out << b; });
+}
+
+// Writes "response_spectra.csv": per point a row for each component and one for the horizontal
+// geometric mean, the 5 %-damped pseudo-spectral acceleration at every period of kPeriods.
+void wrspectra(const fs::path& path, const Frame& f, const std::vector<PointOut>& res) {
+  std::string b = "point,station,component";
+  for (double T : kPeriods) {
+    char t[48];
+    std::snprintf(t, sizeof t, ",PSA %g s (m/s**2)", T);
+    b += t;
+  }
+  b += '\n';
+  for (std::size_t i = 0; i < res.size(); ++i) {
+    const Measures& m = res[i].gm;
+    for (std::size_t c = 0; c < 4; ++c) {
+      b += std::to_string(i + 1) + "," + res[i].name + "," +
+           (c < 3 ? f.title[c] : "horizontal geometric mean");
+      for (std::size_t k = 0; k < kPeriods.size(); ++k)
+        field(b, c < 3 ? m.sa[c][k] : geomean(m.sa[0][k], m.sa[1][k]));
+      b += '\n';
+    }
+  }
+  io::write_whole_file(path, "CSV table", [&b](std::ostream& out) { out << b; });
 }
 
 // The time histories of every point, dealt over --threads threads (each with its own
-// rebuilder), with the summary lines and warnings printed in the order of the points; the
-// CSV tables of the plotted quantity, the station names and distances (km) go to csvs, names
-// and dist for the plots. The files do not depend on the number of threads.
+// rebuilder), with the summary lines and warnings printed in the order of the points, and the
+// ground-motion tables; what the plots show goes to `pd`. The files do not depend on the
+// number of threads.
 void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz& d,
-               std::ostream& out, std::ostream& err, std::vector<fs::path>& csvs,
-               std::vector<std::string>& names, std::vector<double>& dist) {
+               std::ostream& out, std::ostream& err, PlotData& pd) {
   const std::optional<LatLon> origin =
       o.origin.empty() ? std::nullopt : std::optional<LatLon>(rdorigin(o.origin));
   Settings set = o.set;
@@ -490,13 +628,19 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
     if (po.fault) std::rethrow_exception(po.fault);
     err << po.warn;
     out << po.line;
-    csvs.push_back(o.outdir / (pstem(p) + "_" + o.plotq + ".csv"));
-    names.push_back(po.name);
-    dist.push_back(po.dist);
+    pd.csvs.push_back(o.outdir / (pstem(p) + "_" + o.plotq + ".csv"));
+    pd.acc.push_back(o.outdir / (pstem(p) + "_acc.csv"));
+    pd.names.push_back(po.name);
+    pd.dist.push_back(po.dist);
+    pd.az.push_back(po.az);
   }
+  wrmotion(o.outdir / "ground_motion.csv", f, res);
+  wrspectra(o.outdir / "response_spectra.csv", f, res);
   out << "rudav-time: SAC files pNNN_<" << f.file[0] << "|" << f.file[1] << "|" << f.file[2]
       << ">_<disp|vel|acc>.sac and CSV tables pNNN_<disp|vel|acc>.csv in " << o.outdir.string()
       << "\n";
+  out << "rudav-time: peak ground motions in ground_motion.csv, 5 % damped response spectra "
+         "(0.01 to 10 s) in response_spectra.csv\n";
 }
 
 }  // namespace
@@ -510,23 +654,21 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (const int rc = options(app, args, out, err); rc >= 0) return rc;
   try {
     const std::string bytes = slurp(o.file, "result file");
-    Dxyz d = rddxyz(bytes, o.file.string());
+    Dxyz d = rdresult(bytes, o.file);
     const RunInfo info = runinfo(o, bytes, d);
     d.dOM = info.dOM;
     d.omi = info.omi;
     fs::create_directories(o.outdir);
-    std::vector<fs::path> csvs;
-    std::vector<std::string> names;
-    std::vector<double> dist;
-    histories(o, o.components == "neu" ? kNeu : kXyz, info, d, out, err, csvs, names, dist);
+    PlotData pd;
+    histories(o, o.components == "neu" ? kNeu : kXyz, info, d, out, err, pd);
     if (o.plot) {
       const fs::path png = o.outdir / ("time_histories_" + o.plotq + ".png");
       const fs::path section =
           info.located ? o.outdir / ("time_section_" + o.plotq + ".png") : fs::path();
-      if (plot(o, csvs, names, png, section, dist) != 0 || !fs::exists(png) ||
+      if (plot(o, pd, png, section) != 0 || !fs::exists(png) ||
           (!section.empty() && !fs::exists(section))) {
-        err << "rudav-time: the plot could not be made (python3 with matplotlib is needed; "
-               "--no-plot skips it)\n";
+        err << "rudav-time: the plot could not be made (python3 with matplotlib is needed, and "
+               "plot_time.py beside the program or in ../share/rudav; --no-plot skips it)\n";
         return 2;
       }
       out << "rudav-time: plot " << png.string() << "\n";

@@ -290,8 +290,8 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   const DynamicChoices d = dynamics ? ask.dynamics(m) : DynamicChoices{};
   if (store) {
     store_limits(false, d.iout == 1, d.igs != 0);
-    const store::StoreRun run{statics, dynamics, kept_k.value_or(StaticChoices{}), d,
-                              m.legacy_spectra};
+    const store::StoreRun run{statics, dynamics,         kept_k.value_or(StaticChoices{}),
+                              d,       m.legacy_spectra, m.intg.tol};
     writer.emplace(*store, m, run, infile);
     writer->statics(unit_statics);
     unit_statics = {};

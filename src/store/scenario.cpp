@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "dynamics/dynamic_terms.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
+#include "input/stations.hpp"
 #include "io/record_reader.hpp"
 #include "source/spectra.hpp"
 #include "source/tabulate.hpp"
@@ -298,27 +300,35 @@ void scenario_tables(const Reader& store, const Model& m, ResultTables& rt, int 
   }
 }
 
-int scenario_run(const fs::path& store_path, const fs::path& slip, const fs::path& table,
-                 const fs::path& out, int threads, std::ostream& err) {
+int scenario_run(const ScenarioOptions& o, std::ostream& err) {
   std::ostringstream con;
+  const fs::path& out = o.out;
   try {
-    const Reader store(store_path);
+    const Reader store(o.store);
+    std::optional<Stations> stations;
+    if (!o.stations.empty()) {
+      stations = read_stations(o.stations, o.origin_lat, o.origin_lon);
+      stations->file = o.stations;
+    }
     fs::create_directories(out);
     std::ofstream check(out / "check-Mirox.csv", std::ios::trunc);
     if (!check) throw InputError((out / "check-Mirox.csv").string(), 0, "cannot be created");
     Log log(con, check);
     auto m = std::make_unique<Model>();
     m->legacy_spectra = store.run().legacy_spectra;
-    indat(*m, slip.string(), log);
-    check_match(store, *m, slip.string());
-    if (!table.empty()) apply_slip_table(*m, table);
+    m->intg.tol = store.run().tolerance;
+    indat(*m, o.slip.string(), log);
+    if (stations) place_stations(*m, log, *stations);
+    check_match(store, *m, o.slip.string());
+    if (!o.table.empty()) apply_slip_table(*m, o.table);
     tabulate(*m, log, out);
     log.flush();
     auto rt = std::make_unique<ResultTables>(m->freqf.NOM + 1, m->obs.NOB, m->iflt.ntw);
-    scenario_tables(store, *m, *rt, threads);
+    scenario_tables(store, *m, *rt, o.threads);
     const fs::path result = out / "quendal.dxyz";
     const std::string bytes = otdat(*m, *rt, result);
-    write_description(*m, answers_of(store.run()), slip.string(), result, bytes);
+    write_description(*m, answers_of(store.run()), o.slip.string(), result, bytes,
+                      stations ? &*stations : nullptr);
     return 0;
   } catch (const RunStop&) {
     err << "rudav-scenario: the slip model exceeds a limit of the program (see "

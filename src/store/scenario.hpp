@@ -30,12 +30,21 @@ void scenario_tables(const Reader& store, const Model& m, ResultTables& rt, int 
 // the file and line.
 void apply_slip_table(Model& m, const std::filesystem::path& table);
 
-// The companion program: reads the slip model (an input data file) slip, checks it against the
-// store, applies the slip table (when not empty), writes "quendal.dxyz" and "quendal.json"
-// (and the check file "check-Mirox.csv" and the tables of a tabulated slip velocity function)
-// into out. Returns the exit status; errors are one line on err.
-int scenario_run(const std::filesystem::path& store, const std::filesystem::path& slip,
-                 const std::filesystem::path& table, const std::filesystem::path& out, int threads,
-                 std::ostream& err);
+// What rudav-scenario is asked to do.
+struct ScenarioOptions {
+  std::filesystem::path store, slip;      // the store (folder or file) and the slip model
+  std::filesystem::path table;            // a slip table, or empty
+  std::filesystem::path out = ".";        // the folder of the files written
+  std::filesystem::path stations;         // a station file in place of the slip model's points
+  double origin_lat = 0, origin_lon = 0;  // the geographic position of x = y = 0 (degrees)
+  int threads = 1;
+};
+
+// The companion program: reads the slip model (an input data file), places the stations of a
+// station file (when given, as rudav does), checks the model against the store, applies the
+// slip table (when given), writes "quendal.dxyz" and "quendal.json" (and the check file
+// "check-Mirox.csv" and the tables of a tabulated slip velocity function) into the out folder.
+// Returns the exit status; errors are one line on err.
+int scenario_run(const ScenarioOptions& o, std::ostream& err);
 
 }  // namespace rudav::store

@@ -217,7 +217,8 @@ std::vector<Field> answer_fields(const StoreRun& r) {
           {"static_gauss", {double(r.k.ivgauss)}},
           {"integrand", {double(r.d.icomb)}},
           {"gauss", {double(r.d.igs)}},
-          {"legacy_spectra", {r.legacy_spectra ? 1.0 : 0.0}}};
+          {"legacy_spectra", {r.legacy_spectra ? 1.0 : 0.0}},
+          {"tolerance", {r.tolerance}}};
 }
 
 // Splits "group/name".
@@ -478,6 +479,7 @@ Reader::Reader(const fs::path& given) : p_(std::make_unique<Impl>()) {
   r.run.d.icomb = answer("integrand");
   r.run.d.igs = answer("gauss");
   r.run.legacy_spectra = answer("legacy_spectra") != 0;
+  r.run.tolerance = get_doubles(a, "tolerance", r.path).at(0);
   auto field = [&](const std::string& name) -> const std::vector<double>& {
     return std::find_if(r.fields.begin(), r.fields.end(),
                         [&](const Field& f) { return f.name == name; })

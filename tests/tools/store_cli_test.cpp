@@ -1,7 +1,8 @@
 // rudav --store and rudav-scenario as a user runs them on the bundled half-space example: the
 // scenario's result and description files are those of the full run, a slip model of another
 // Gauss rule is refused in one line naming it, so is a store run with Gauss points by
-// wavelength, and the Python reader reads the store.
+// wavelength, a run on named stations has its scenarios on the same station file, and the
+// Python reader reads the store.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -79,6 +80,22 @@ TEST(StorePrograms, ScenarioOfTheRunsOwnSlipModelIsTheRunsResult) {
             "rudav: \"--store\": a response store cannot be written by Gauss points distributed by "
             "the wavelength (run on one rank with fixed Gauss points and no integrand output)\n");
   EXPECT_FALSE(fs::exists(dir / "st2" / "store.h5"));
+  // A run on named stations: the scenario takes the same station file and origin, and a
+  // scenario on the input file's points is refused.
+  std::ofstream(dir / "stations.txt") << "#Network|Station|Latitude|Longitude|Depth\n"
+                                         "XX|NRTH|45.02|10.0|0\n"
+                                         "XX|EAST|45.0|10.05|0\n";
+  const std::string named = " --stations stations.txt --origin 45,10";
+  ASSERT_EQ(sh(dir, rudav + " halfspace-in.csv --store st3 --quiet --out named" + named +
+                        " > con3.txt 2> err.txt"),
+            0)
+      << testing::slurp(dir / "err.txt");
+  ASSERT_EQ(sh(dir, scen + " st3 halfspace-in.csv --out o3" + named + " 2> err.txt"), 0)
+      << testing::slurp(dir / "err.txt");
+  EXPECT_EQ(description(dir / "named" / "quendal.json"), description(dir / "o3" / "quendal.json"));
+  EXPECT_EQ(sh(dir, scen + " st3 halfspace-in.csv --out o4 2> err.txt"), 1);
+  EXPECT_NE(testing::slurp(dir / "err.txt").find("stations/x(1) is "), std::string::npos)
+      << testing::slurp(dir / "err.txt");
   // The Python reader: metadata against the description, shapes, checksums, a damaged copy.
   const std::string py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
   EXPECT_EQ(sh(dir, "PYTHONPATH='" + (src / ".." / "tools" / "python").string() + "' " + py + " '" +

@@ -14,8 +14,9 @@ inline constexpr int kMaxModeIndex = 201;     // mode velocities of indices 0..2
 inline constexpr int kMaxPoles = 200;         // poles and branch points per frequency
 inline constexpr int kMaxWavenumbers = 9913;  // wavenumber grid points
 // Grid entries of one frequency with the points the error control adds: the laid grid's NWN
-// and three times as many again.
-inline constexpr int kMaxGridEntries = 8 * kMaxWavenumbers;
+// and kRoom times as many again.
+inline constexpr int kRoom = 7;
+inline constexpr int kMaxGridEntries = (1 + kRoom) * kMaxWavenumbers;
 inline constexpr int kMaxSpectrum = 32770;    // spectrum table and Nakamura-Miyatake samples
 inline constexpr int kMaxSlipSamples = 8211;  // ramp and Yoffe sample tables
 inline constexpr int kMaxThreads = 64;        // threads of the dynamic terms' frequency loop

@@ -44,7 +44,7 @@ json answers_json(const Answers& a, bool legacy_spectra) {
 
 std::string description(const Model& m, const Answers& answers, const std::string& input_file,
                         const std::filesystem::path& result, std::string_view bytes,
-                        const Stations* stations) {
+                        const Stations* stations, const Mat1<double>* ust) {
   json points = json::array();
   for (int i = 1; i <= m.obs.NOB; ++i) {
     json p = {{"number", i},
@@ -59,6 +59,7 @@ std::string description(const Model& m, const Answers& answers, const std::strin
       p["latitude"] = s.latitude;
       p["longitude"] = s.longitude;
     }
+    if (ust != nullptr) p["static_displacement"] = xyz({(*ust)(1, i), (*ust)(2, i), (*ust)(3, i)});
     points.push_back(p);
   }
   json hypo = xyz({m.hypo.xhyp, m.hypo.yhyp, m.hypo.zhyp});
@@ -97,10 +98,10 @@ std::string description(const Model& m, const Answers& answers, const std::strin
 
 void write_description(const Model& m, const Answers& answers, const std::string& input_file,
                        const std::filesystem::path& result, std::string_view bytes,
-                       const Stations* stations) {
+                       const Stations* stations, const Mat1<double>* ust) {
   std::filesystem::path path = result;
   path.replace_extension(".json");
-  const std::string text = description(m, answers, input_file, result, bytes, stations);
+  const std::string text = description(m, answers, input_file, result, bytes, stations, ust);
   io::write_whole_file(path, "description file", [&](std::ostream& out) { out << text; });
 }
 

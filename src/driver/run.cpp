@@ -28,6 +28,8 @@
 #include "driver/serve.hpp"
 #include "dynamics/dynamic_terms.hpp"
 #include "dynamics/poles.hpp"
+#include "dynamics/wavenumbers.hpp"
+#include "input/damping.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
 #include "input/stations.hpp"
@@ -184,18 +186,6 @@ void warn(Log& log, std::ostream& err, Report& report, const std::string& text) 
   report.warnings.push_back(text);
 }
 
-// The smallest vertical distance between the fault's depth range and a receiver, m.
-double nearest_receiver_depth(const Model& m) {
-  const double zbot = m.flt.zorg;
-  const double ztop = zbot - m.iflt.NDIP * m.flt.dwid * std::sin(m.flt.dip);
-  double dz = 1e300;
-  for (int i = 1; i <= m.obs.NOB; ++i) {
-    const double z = m.obs.zob(i);
-    dz = std::min(dz, z < ztop ? ztop - z : z > zbot ? z - zbot : 0.0);
-  }
-  return dz;
-}
-
 // Warns about answer combinations that cannot give the full motion: the regular combination
 // leaves the static part to the static terms, so skipping them loses it; the dynamic integrand
 // alone ends at the grid's last wavenumber omega/cfin, where, at the lowest frequency, the
@@ -251,6 +241,8 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   const std::string infile = ask.input_file();
   indat(m, infile, log, input_dir);
   if (stations) place_stations(m, log, *stations);
+  if (const std::string w = damping_warning(m.freqf.omi, m.ntime.nt * m.dtntsm.dt); !w.empty())
+    warn(log, err, report, w);
   report.infile = infile;
   report.points = m.obs.NOB;
   report.frequencies = m.freqf.NOM + 1;
@@ -313,7 +305,8 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     report.stages.push_back(stage_line("dynamic terms", n, "frequencies", seconds_since(t0)));
   }
   const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
-  write_description(m, answers, infile, "quendal.dxyz", bytes, stations ? &*stations : nullptr);
+  write_description(m, answers, infile, "quendal.dxyz", bytes, stations ? &*stations : nullptr,
+                    statics ? &r.ust : nullptr);
   report.files.insert(report.files.end(), {"quendal.dxyz", "quendal.json"});
   if (writer) {
     writer->finish();

@@ -405,7 +405,10 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Dynamic
           return dealer.hand_in(k, frequency_item(m, rt, mine[k], s));
         },
         sink != nullptr);
-  const std::optional<ranks::Item> fail = dealer.close(ws.nevd);
+  ranks::Tally tally{ws.nevd, ws.refine.unmet};
+  const std::optional<ranks::Item> fail = dealer.close(tally);
+  ws.nevd = tally[0];
+  ws.refine.unmet = tally[1];
   if (fail) {
     log.flush();
     ranks::rethrow(*fail);
@@ -435,6 +438,23 @@ void frequency_loop(const Model& m, Workspace& ws, Log& log, const DynamicChoice
   }
 }
 
+// Lays the grid of every frequency of ios before any is integrated, so that a grid beyond its
+// capacity stops the run before the dynamic terms start, with the stop the frequency itself
+// would have met.
+void check_grids(const Model& m, Workspace& ws, Log& log, const std::vector<int>& ios) {
+  for (const int io : ios) {
+    if (io == 1) continue;
+    LogBuffer quiet;  // the grid lines belong to the frequency's own text, later
+    try {
+      wvgrid(m, ws, quiet.log(), io, cplx((io - 1) * m.freqf.dOM, m.freqf.omi));
+    } catch (const RunStop&) {
+      quiet.replay(log);  // the stop's own lines
+      log.flush();
+      throw;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<int> frequencies(const Model& m, const DynamicChoices& a) {
@@ -445,6 +465,7 @@ std::vector<int> frequencies(const Model& m, const DynamicChoices& a) {
   return ios;
 }
 
+// Total spectra: the dynamic terms per frequency on the refined grid plus the static spectra.//
 // Total spectra: the dynamic terms per frequency on the refined grid plus the static spectra.
 void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, ResultTables& rt,
             const std::filesystem::path& dir, int threads, Progress* progress,
@@ -455,6 +476,7 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
   ws.otst.icomb = a.icomb;
   log.chk("");
   log.chk(io::Free("from HKQVW:").str());
+  check_grids(m, ws, log, frequencies(m, a));
   try {
     frequency_loop(m, ws, log, a, rt, frequencies(m, a), threads, progress, dint ? &*dint : nullptr,
                    sink);

@@ -355,15 +355,15 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
   auto evalf = [&](int k, double wn, FilonPoint& p) {
     integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, rhz, p, dint);
   };
-  Qvw unused;
+  Qvw laid, tail;
   ws.keep_f.first = 0;
   ws.keep_f.last = -1;
-  ws.nevd += simpson_stage(ws.wvnum, ws.mw, model.intg.N2, rhz, eval, unused, ws.irange, ws.sinteg,
+  ws.nevd += simpson_stage(ws.wvnum, ws.mw, model.intg.N2, rhz, eval, laid, ws.irange, ws.sinteg,
                            !ws.otst.whole, &ws.keep_s);
   if (ws.irange.irg != 3) {
     grid_check(ws, log, " FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!");
     layer_check(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
-    ws.nevd += filon_stage(ws.wvnum, ws.mw, model.intg.N2, rhz, evalf, unused, ws.irange, ws.sinteg,
+    ws.nevd += filon_stage(ws.wvnum, ws.mw, model.intg.N2, rhz, evalf, tail, ws.irange, ws.sinteg,
                            !ws.otst.whole, &ws.keep_f);
   }
   auto simpson = [](const Qvw& a, const Qvw& b, const Qvw& c, double h, Qvw& s) {
@@ -378,9 +378,7 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
   auto filon5 = [&](const FilonPoint& a, const FilonPoint& b, const FilonPoint& c,
                     const FilonPoint& d, const FilonPoint& e, double h,
                     Qvw& s) { filon5_sum(a, b, c, d, e, h, five.at(h), s); };
-  Qvw laid;
-  kept_sum(ws.wvnum, ws.mw, ws.keep_s, simpson, laid);
-  kept_sum(ws.wvnum, ws.mw, ws.keep_f, filon, laid);
+  laid.addmul(tail, 1.0);  // the integral on the laid grid alone
   const int last = std::max(ws.keep_s.last, ws.keep_f.last) + 1;
   const std::array<double, 15> sc =
       control_scales(ws.sinteg.smx, laid, ws.wvnum.wn(last) - ws.wvnum.wn(1));

@@ -140,7 +140,7 @@ inline bool simpson_small(const Qvw& b, const Qvw& c, std::array<double, 15>& sm
 // (poles and branch points close to the real axis, many modes) the panels are halved until
 // it is resolved. Halving stops after kMaxHalvings levels or when the grid has no room left
 // for added points; such a panel counts as unmet (record Refine, records/dynamics.hpp).
-inline constexpr int kMaxHalvings = 8;
+inline constexpr int kMaxHalvings = 10;
 
 // The entry of the first of the two quarter points of the panel (ka, kb, kc), added to the grid
 // on first request (the second follows it); 0 when the grid has no room left for them.
@@ -159,27 +159,45 @@ inline int quarter_points(Wvnum& g, int ka, int kb, int kc) {
 // no panel is halved without end in the noise.
 inline constexpr double kRounding = 1e-10;
 
-// Whether the sum of the halves l + r meets the tolerance against the whole panel's rule s,
-// with the squared amplitude scales sc: eps*h times the scale, or the rounding of the sum.
-inline bool halves_agree(const Qvw& s, const Qvw& l, const Qvw& r, double h,
-                         const std::array<double, 15>& sc, double eps) {
+// How far the sum of the halves l + r misses the tolerance against the whole panel's rule s,
+// with the squared amplitude scales sc: the largest over the integrals of the squared
+// difference over the squared allowance, eps*h times the scale or the rounding of the sum;
+// at most 1 when the two agree.
+inline double halves_miss(const Qvw& s, const Qvw& l, const Qvw& r, double h,
+                          const std::array<double, 15>& sc, double eps) {
   const double t2 = eps * eps * h * h, r2 = kRounding * kRounding;
+  double miss = 0;
 #pragma GCC unroll 15
   for (std::size_t i = 0; i < 15; ++i) {
     const cplx sum = at(l, i) + at(r, i);
-    const double d2 = std::norm(sum - at(s, i));
-    if (!(d2 <= t2 * sc[i] || d2 <= r2 * std::norm(sum))) return false;
+    const double d2 = std::norm(sum - at(s, i)), allow = std::max(t2 * sc[i], r2 * std::norm(sum));
+    if (d2 > allow) miss = std::max(miss, allow > 0 ? d2 / allow : HUGE_VAL);
+    if (!(d2 == d2)) return HUGE_VAL;  // not a number: never agrees
   }
-  return true;
+  return miss;
 }
 
+// Whether the halves l + r meet the tolerance against s (halves_miss at most 1).
+inline bool halves_agree(const Qvw& s, const Qvw& l, const Qvw& r, double h,
+                         const std::array<double, 15>& sc, double eps) {
+  return halves_miss(s, l, r, h, sc, eps) <= 1.0;
+}
+
+// A halving from kStallFrom levels down that leaves more than kStall of its panel's miss has met
+// an integrand that is rough at the scale of its points (rounding where the kernels cancel):
+// halving further cannot help, and the halves are taken. (Above that depth a feature narrower
+// than the points, a pole not yet resolved, may leave the miss as it was for a level or two.)
+inline constexpr double kStall = 0.5;
+inline constexpr int kStallFrom = 5;
+
 // Adds to acc the integral over the panel (ka, kb, kc) of half-width h, with points a, b, c and
-// rule s over them, under the error control at halving level `level`. rule(a, b, c, h, s) forms
-// a rule, eval(k, wn, p) fills the point p of grid entry k. Returns the evaluations made.
+// rule s over them, under the error control at halving level `level`, whose panel missed by
+// `above` (halves_miss; infinite at the laid grid). rule(a, b, c, h, s) forms a rule, eval(k,
+// wn, p) fills the point p of grid entry k. Returns the evaluations made.
 template <class P, class Rule, class Eval>
 int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const P& c, double h,
-                 const Qvw& s, int level, const std::array<double, 15>& smx, Refine& rf, Rule& rule,
-                 Eval& eval, Qvw& acc) {
+                 const Qvw& s, int level, double above, const std::array<double, 15>& smx,
+                 Refine& rf, Rule& rule, Eval& eval, Qvw& acc) {
   const int q = level < kMaxHalvings ? quarter_points(g, ka, kb, kc) : 0;
   if (q == 0) {
     ++rf.unmet;
@@ -192,13 +210,17 @@ int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const
   Qvw sl, sr;
   rule(a, l, b, 0.5 * h, sl);
   rule(b, r, c, 0.5 * h, sr);
-  if (halves_agree(s, sl, sr, h, smx, rf.eps)) {
+  const double miss = halves_miss(s, sl, sr, h, smx, rf.eps);
+  if (miss <= 1.0 || (level >= kStallFrom && miss > kStall * above)) {
     acc.addmul(sl, 1.0);
     acc.addmul(sr, 1.0);
     return 2;
   }
-  return 2 + refine_panel(g, ka, q, kb, a, l, b, 0.5 * h, sl, level + 1, smx, rf, rule, eval, acc) +
-         refine_panel(g, kb, q + 1, kc, b, r, c, 0.5 * h, sr, level + 1, smx, rf, rule, eval, acc);
+  return 2 +
+         refine_panel(g, ka, q, kb, a, l, b, 0.5 * h, sl, level + 1, miss, smx, rf, rule, eval,
+                      acc) +
+         refine_panel(g, kb, q + 1, kc, b, r, c, 0.5 * h, sr, level + 1, miss, smx, rf, rule, eval,
+                      acc);
 }
 
 // Adds to acc the panels kept in kept, under the error control rf with the integral's maxima
@@ -214,7 +236,7 @@ int settle(Wvnum& g, int mw, const StagePoints<P>& kept, const std::array<double
   const auto width = [&](int kb) { return kb > 2 * mw ? g.dw2 : g.wn(kb + 1) - g.wn(kb); };
   const auto halve = [&](int kb, double h, const Qvw& s) {
     return refine_panel(g, kb - 1, kb, kb + 1, kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), h, s,
-                        0, smx, rf, rule, eval, acc);
+                        0, HUGE_VAL, smx, rf, rule, eval, acc);
   };
   int nev = 0, kb = kept.first;
   while (kb <= kept.last) {
@@ -241,21 +263,9 @@ int settle(Wvnum& g, int mw, const StagePoints<P>& kept, const std::array<double
   return nev;
 }
 
-// The rule's sum over the panels kept in kept, added to acc: the stage's integral on the laid
-// grid alone.
-template <class P, class Rule>
-void kept_sum(const Wvnum& g, int mw, const StagePoints<P>& kept, Rule& rule, Qvw& acc) {
-  for (int kb = kept.first; kb <= kept.last; kb += 2) {
-    Qvw s;
-    rule(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1),
-         kb > 2 * mw ? g.dw2 : g.wn(kb + 1) - g.wn(kb), s);
-    acc.addmul(s, 1.0);
-  }
-}
-
 // The share of an integral's largest amplitude times the width of its range below which its
 // error is no longer held to its own modulus (an integral that cancels to nearly nothing).
-inline constexpr double kCancelFloor = 0.1;
+inline constexpr double kCancelFloor = 0.03;
 
 // The squared amplitude scales of the error control: the running maxima smx of the measures,
 // times the square of the integral's modulus (laid, on the laid grid) over its largest
@@ -407,13 +417,10 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
     eval(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
     const bool small = simpson_small(*b, *c, si.smx);
-    if (keep != nullptr) {
-      keep->put(kb, *b, *c);
-    } else {
-      Qvw s;
-      simpson_sum(*a, *b, *c, h, s);
-      acc.addmul(s, 1.0);
-    }
+    if (keep != nullptr) keep->put(kb, *b, *c);
+    Qvw s;
+    simpson_sum(*a, *b, *c, h, s);
+    acc.addmul(s, 1.0);
     std::swap(a, c);
     if (!beyond || !early) return false;  // only the maxima count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
@@ -623,13 +630,10 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
     const bool small = filon_small(*b, *c, si.smx);
-    if (keep != nullptr) {
-      keep->put(kb, *b, *c);
-    } else {
-      Qvw s;
-      filon_sum(*a, *b, *c, h, w, s);
-      acc.addmul(s, 1.0);
-    }
+    if (keep != nullptr) keep->put(kb, *b, *c);
+    Qvw s;
+    filon_sum(*a, *b, *c, h, w, s);
+    acc.addmul(s, 1.0);
     std::swap(a, c);
     if (!beyond || !early) return false;  // only the maxima count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);

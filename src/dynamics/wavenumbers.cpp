@@ -44,7 +44,21 @@ void thin(const Model& model, Workspace& ws, int io, double om, double dw1, int&
   }
 }
 
+// The depth difference between a receiver at depth zr and the fault plane, m (0 when zr lies
+// within the fault's depths).
+double fault_distance(const Model& m, double zr) {
+  const double zbot = m.flt.zorg, ztop = zbot - m.iflt.NDIP * m.flt.dwid * std::sin(m.flt.dip);
+  return zr < ztop ? ztop - zr : (zr > zbot ? zr - zbot : 0.0);
+}
+
 }  // namespace
+
+double nearest_receiver_depth(const Model& m) {
+  // The distance of each receiver's depth from the interval the fault spans.
+  double dz = 1e300;
+  for (int i = 1; i <= m.obs.NOB; ++i) dz = std::min(dz, fault_distance(m, m.obs.zob(i)));
+  return dz;
+}
 
 // Inserts one wavenumber into the ascending points of the first range.
 bool wvnm(Tmp& tmp, double w, int& mw) {
@@ -98,35 +112,33 @@ void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om) {
 
 namespace {
 
-// Decay lengths added to ln(1/tol) in the reach of the second range.
-constexpr double kReachMargin = 3.0;
+// Decay lengths added to ln(1/tol) in the reach of the second range, and the multiple of omi
+// whose grid the second range covers at least where the integrands do not decay.
+constexpr double kReachMargin = 3.0, kDampedEnd = 8.0;
 
-// Room for three times as many added points as the laid grid has entries, as far as the amplitude
+// Room for kRoom times as many added points as the laid grid has entries, as far as the amplitude
 // tables hold them, and every panel whole.
 void make_room(Workspace& ws) {
   Wvnum& g = ws.wvnum;
   const int tables = static_cast<int>(ws.tfill.stamp.size());
   g.nadd = 0;
-  g.room = std::clamp(std::min(7 * g.NWN, std::min(tables, kMaxGridEntries) - g.NWN), 0, 7 * g.NWN);
+  g.room = std::clamp(std::min(kRoom * g.NWN, std::min(tables, kMaxGridEntries) - g.NWN), 0,
+                      kRoom * g.NWN);
   for (int k = 1; k <= g.NWN + g.room; ++k) g.kid(k) = 0;
 }
 
-// The depth difference between a receiver at depth zr and the fault plane, m (0 when zr lies
-// within the fault's depths).
-double fault_distance(const Model& m, double zr) {
-  const double zbot = m.flt.zorg, ztop = zbot - m.iflt.NDIP * m.flt.dwid * std::sin(m.flt.dip);
-  return zr < ztop ? ztop - zr : (zr > zbot ? zr - zbot : 0.0);
-}
-
-// How far beyond the end of the first range, past every pole and branch point, the integrands
-// of a receiver at depth zr must be followed: there they decay at least like
-// exp(-(k - wk1)*dz) with the depth difference dz to the fault, so ln(1/tol) + kReachMargin
-// decay lengths bring them below the tolerance (0 without error control, or when zr lies within
-// the fault's depths and nothing decays).
-double decay_reach(const Model& m, double zr) {
+// The least end of the second range under error control for a receiver at depth zr. Past wk1,
+// beyond every pole and branch point, the integrands decay at least like exp(-(k - wk1)*dz)
+// with the depth difference dz to the fault, so ln(1/tol) + kReachMargin decay lengths bring
+// them below the tolerance. Where nothing decays (zr within the fault's depths) the end of the
+// grid of the real frequency kDampedEnd*omi: the dynamic integrand departs from its static limit
+// by terms in the square of the complex frequency, which keep the size of omi^2 as Re(omega)
+// goes to zero while omega/cfin does. 0 without error control.
+double least_end(const Model& m, double wk1, double zr) {
+  if (!(m.intg.tol > 0)) return 0.0;
   const double dz = fault_distance(m, zr);
-  if (!(m.intg.tol > 0) || !(dz > 0)) return 0.0;
-  return (std::log(1.0 / m.intg.tol) + kReachMargin) / dz;
+  if (dz > 0) return wk1 + (std::log(1.0 / m.intg.tol) + kReachMargin) / dz;
+  return kDampedEnd * m.freqf.omi / m.intg.cfin;
 }
 
 }  // namespace
@@ -136,7 +148,7 @@ double decay_reach(const Model& m, double zr) {
 void wvrange2(const Model& model, Workspace& ws, double omega, double zr) {
   Wvnum& g = ws.wvnum;
   const int mw = ws.mw, n2 = model.intg.N2;
-  g.wk2 = std::max(omega / model.intg.cfin, g.wk1 + decay_reach(model, zr));
+  g.wk2 = std::max(omega / model.intg.cfin, least_end(model, g.wk1, zr));
   g.dw2 = (g.wk2 - g.wk1) / (2 * n2);
   for (int k = 1; k <= 2 * n2 + 1; ++k) g.wn(2 * mw + k) = g.wk1 + (k - 1) * g.dw2;
   make_room(ws);

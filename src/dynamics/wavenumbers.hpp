@@ -18,8 +18,14 @@ bool wvnm(Tmp& tmp, double w, int& mw);
 // exceeds the capacity, wn is left untouched (the caller's NWN check then stops the run).
 void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om);
 
+// The smallest vertical distance between the fault's depth range and a receiver, m.
+double nearest_receiver_depth(const Model& m);
+
 // Lays the whole grid of frequency number io at om = (omega, omi): the first range by wvnumv,
 // the check NWN <= capacity, the second range, and the grid lines of the console and check file.
+// The second range ends at omega/cfin, with the regular integrand combination (icomb 0) at
+// least at min(8*omi/cfin, ln(1e6)/dz), dz the nearest receiver's vertical distance from the
+// fault: near zero frequency the static limit's remainder beyond omega/cfin would be lost.
 void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om);
 
 // Lays the second range of the grid of the current frequency (real angular frequency omega)

@@ -37,17 +37,19 @@ cplx funcvpc(const Model& m, cplx om, int l) {
 }
 
 LayerOm layer_om(const Model& m, cplx om, int l, cplx vsc, cplx vpc) {
-  // The rigidity, the squared wavenumbers and, at zero real frequency, the static ratio.
+  // The rigidity, the squared wavenumbers and, at zero real frequency, the static ratio; there
+  // the wavenumbers are zero, so that SH, too, takes its elastostatic form (nu = k).
   const cplx vs2 = vsc * vsc, vp2 = vpc * vpc;
   LayerOm c;
   c.mu = m.strc.ro(l) * vs2;
-  const cplx om2 = om * om;
-  c.ks2 = cdiv(om2, vs2);
-  c.kp2 = cdiv(om2, vp2);
   if (om.real() == 0.0) {
     const cplx r = cdiv(vs2, vp2);
     c.x0 = cdiv(r + 1.0, 1.0 - r);
+    return c;
   }
+  const cplx om2 = om * om;
+  c.ks2 = cdiv(om2, vs2);
+  c.kp2 = cdiv(om2, vp2);
   return c;
 }
 

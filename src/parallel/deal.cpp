@@ -168,7 +168,7 @@ std::size_t Dealer::hand_in(std::size_t k, Item&& it) {
   return wanted_of_mine(end_);
 }
 
-std::optional<Item> Dealer::close(long long& tally) {
+std::optional<Item> Dealer::close(Tally& tally) {
   if (rank_ != 0) {
     send(0, kEnd, bytes_of_value(tally));
     if (!told_) {
@@ -187,7 +187,9 @@ std::optional<Item> Dealer::close(long long& tally) {
       int tag = -1;
       const std::vector<std::byte> bytes = receive(r, tag);
       if (tag != kEnd) continue;  // an item after the end of the round
-      tally += value_from<long long>(bytes);
+      const Tally t = value_from<Tally>(bytes);
+      tally[0] += t[0];
+      tally[1] += t[1];
       break;
     }
   }

@@ -2,6 +2,7 @@
 // work to the others; a build without MPI, or a program that never started MPI, is rank 0 of 1.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -90,6 +91,9 @@ void write_text(Log& log, const Item& it);
 // whose cost grows along the order keep every rank equally busy. Rank 0 takes in the items of
 // all ranks in their order and hands each to `use`; the first failed item in that order is the
 // last one taken in, as on one process.
+// Two counts of work done that the ranks add up when a round closes.
+using Tally = std::array<long long, 2>;
+
 class Dealer {
  public:
   using Use = std::function<void(std::size_t g, Item& it)>;
@@ -101,9 +105,9 @@ class Dealer {
   // them, or fewer once an earlier item failed here or elsewhere).
   std::size_t hand_in(std::size_t k, Item&& it);
   // After this rank's last wanted item: rank 0 takes in the rest, every rank ends the round,
-  // and `tally` (a count of work done) becomes the sum over the ranks on rank 0. Returns, on
+  // and `tally` (counts of work done) becomes the sum over the ranks on rank 0. Returns, on
   // rank 0, the first failed item in order, if any.
-  std::optional<Item> close(long long& tally);
+  std::optional<Item> close(Tally& tally);
 
  private:
   // Takes in the items of the other ranks before item g; false when one of them failed.

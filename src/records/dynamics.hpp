@@ -82,7 +82,8 @@ struct FilonPoint {
   }
 };
 
-// The points of the laid grid that a stage evaluated, kept so that the error control can
+// The points of the laid grid that a stage evaluated (besides its sum on the laid grid alone),
+// kept so that the error control can
 // settle its panels once the largest amplitudes of the whole integral are known (a running
 // maximum would hold the panels before the integrand's peak to a needlessly strict tolerance):
 // pts[k-1] is grid entry k, and the stage's panels have the mid points first, first+2, ... last.

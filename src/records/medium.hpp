@@ -66,8 +66,8 @@ struct Otst {
 // What the layer matrices of one layer take from the frequency alone (layer_om).
 struct LayerOm {
   cplx mu;   // shear modulus ro*vsc^2
-  cplx ks2;  // squared S wavenumber om^2/vsc^2
-  cplx kp2;  // squared P wavenumber om^2/vpc^2
+  cplx ks2;  // squared S wavenumber om^2/vsc^2, 0 in the static form (Re(om) = 0)
+  cplx kp2;  // squared P wavenumber om^2/vpc^2, 0 in the static form
   cplx x0;   // (1 + r)/(1 - r), r = vsc^2/vpc^2, of the static form (Re(om) = 0)
 };
 

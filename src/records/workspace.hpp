@@ -49,7 +49,7 @@ struct Workspace {
   // for `added` times as many points added by the error control, the points a stage keeps, and
   // the kernel store for `depths` source depths of such grids (no more than twelve
   // full-capacity laid grids); every entry is zero afterwards.
-  void size_grid(int laid, int nl, int depths, int added = 7) {
+  void size_grid(int laid, int nl, int depths, int added = kRoom) {
     const int nwn = (1 + added) * laid;
     dush = dush0 = Dush(nwn, nl);
     dupsvx = dupsvz = dupsvx0 = dupsvz0 = Dupsv(nwn, nl);

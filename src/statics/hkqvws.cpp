@@ -410,6 +410,7 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
     const std::array<cplx, 3> us =
         m.legacy_spectra ? std::array<cplx, 3>{res.gxs(1, iob), res.gys(1, iob), res.gzs(1, iob)}
                          : w.ust;
+    for (int c = 0; c < 3; ++c) res.ust(c + 1, iob) = us[static_cast<std::size_t>(c)].real();
     log.con(io::fmt("(' Static Displacements for X, Y & Z (m) =',3E12.4)",
                     {us[0].real(), us[1].real(), us[2].real()}));
     log.flush();
@@ -422,7 +423,7 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
 // ---- The observation points over the ranks of an MPI run (parallel/ranks.hpp) ----
 
 // Point iob's text and outcome as an item for rank 0; a rank other than 0 adds its static
-// spectra at every frequency and its first sample of the totals.
+// spectra at every frequency, its first sample of the totals and its static displacement.
 ranks::Item point_item(const Model& m, const ResultTables& res, int iob, LogBuffer& text,
                        std::exception_ptr fail) {
   ranks::Item it = ranks::item_of(text, fail);
@@ -434,12 +435,14 @@ ranks::Item point_item(const Model& m, const ResultTables& res, int iob, LogBuff
     p.put(res.gzs(io, iob));
   }
   for (int c = 1; c <= 3; ++c) p.put(res.gt0(c, iob));
+  for (int c = 1; c <= 3; ++c) p.put(res.ust(c, iob));
   it.data = std::move(p.bytes());
   return it;
 }
 
 // Writes point iob's text (and pushes the console out), counts its step of progress (when
-// given) and stores the static spectra another rank computed for it.
+// given) and stores the static spectra, first sample and static displacement another rank
+// computed for it.
 void take_point(const Model& m, Log& log, ResultTables& res, int iob, const ranks::Item& it,
                 Progress* progress) {
   ranks::write_text(log, it);
@@ -452,6 +455,7 @@ void take_point(const Model& m, Log& log, ResultTables& res, int iob, const rank
     u.get(res.gzs(io, iob));
   }
   for (int c = 1; c <= 3; ++c) u.get(res.gt0(c, iob));
+  for (int c = 1; c <= 3; ++c) u.get(res.ust(c, iob));
 }
 
 // The observation points dealt over the ranks, round robin, each point's sub-faults on the
@@ -476,7 +480,7 @@ void ranked_points(const Model& m, Workspace& ws, Log& log, const Keys& k, Work&
     }
     if (dealer.hand_in(j, point_item(m, res, iob, text, fail)) <= j + 1) break;
   }
-  long long no_tally = 0;
+  ranks::Tally no_tally{};
   const std::optional<ranks::Item> failed = dealer.close(no_tally);
   if (failed) {
     log.flush();

@@ -116,14 +116,15 @@ std::vector<cplx> static_windows(const Model& m) {
   return se;
 }
 
-// Adds the static spectra and the first sample of the totals of one station, whose terms are
-// ts[b..e), into rt.
+// Adds the static spectra, the first sample of the totals and the static displacement (no
+// delays, no source spectrum) of one station, whose terms are ts[b..e), into rt.
 void station_statics(const Model& m, const StoreRun& run, const Slips& sl,
                      const std::vector<cplx>& se, const std::vector<UnitStatic>& ts, std::size_t b,
                      std::size_t e, ResultTables& rt) {
   const cplx iu(0, 1);
   const int ntw = m.iflt.ntw, last = m.freqf.NOM + 1;
   std::vector<std::array<cplx, 3>> a(static_cast<std::size_t>(ntw)), a0(a.size());
+  std::array<cplx, 3> ust{};
   for (std::size_t j = b; j < e; ++j) {
     const UnitStatic& t = ts[j];
     const int iob = t.iob;
@@ -132,6 +133,7 @@ void station_statics(const Model& m, const StoreRun& run, const Slips& sl,
       for (int c = 0; c < 3; ++c) {
         a[itw - 1][c] = d[0] * t.g[c] + d[1] * t.g[3 + c];
         a0[itw - 1][c] = d[0] * t.g0[c] + d[1] * t.g0[3 + c];
+        ust[c] += a[itw - 1][c];
       }
     }
     const double td = delay(m, t.kflt, t.xf, t.yf, t.zd);
@@ -158,6 +160,12 @@ void station_statics(const Model& m, const StoreRun& run, const Slips& sl,
       for (int c = 0; c < 3; ++c)
         rt.gt0(c + 1, iob) += a0[itw - 1][c] * se[static_cast<std::size_t>(itw - 1)] * edt0;
   }
+  if (b == e) return;
+  // The replaced program's definition shows the zero-frequency sample instead.
+  const int iob = ts[b].iob;
+  const std::array<cplx, 3> us =
+      m.legacy_spectra ? std::array<cplx, 3>{rt.gxs(1, iob), rt.gys(1, iob), rt.gzs(1, iob)} : ust;
+  for (int c = 0; c < 3; ++c) rt.ust(c + 1, iob) = us[static_cast<std::size_t>(c)].real();
 }
 
 // The static spectra of every station, threaded over the stations.
@@ -328,7 +336,7 @@ int scenario_run(const ScenarioOptions& o, std::ostream& err) {
     const fs::path result = out / "quendal.dxyz";
     const std::string bytes = otdat(*m, *rt, result);
     write_description(*m, answers_of(store.run()), o.slip.string(), result, bytes,
-                      stations ? &*stations : nullptr);
+                      stations ? &*stations : nullptr, store.run().statics ? &rt->ust : nullptr);
     return 0;
   } catch (const RunStop&) {
     err << "rudav-scenario: the slip model exceeds a limit of the program (see "

@@ -35,10 +35,11 @@ TEST(LayeredRuns, IdenticalLayersReproduceTheHalfSpace) {
   EXPECT_LT(reldiff(h.rt->gz, l.rt->gz, nf, nob), 1e-4);
 }
 
-TEST(LayeredRuns, TotalsTendToTheFirstSampleAtLowFrequency) {
-  // One non-zero frequency, dOM = 2*pi/T: as dOM -> 0 the total spectrum of sample 2 approaches
-  // the first sample, the response at the frequency i*omi (not the elastostatic one, from which
-  // it differs by the inertia at i*omi once the integrals are followed to their end).
+TEST(LayeredRuns, TotalsTendToTheZeroFrequencySampleAtLowFrequency) {
+  // One non-zero frequency, dOM = 2*pi/T: as dOM -> 0 the total spectrum of sample 2, at
+  // (dOM, omi), approaches sample 1, the response at (0, omi) with the dynamic layer matrices
+  // (the dynamic integrand minus its static limit keeps the size of omi^2 there, so a grid
+  // that shrank with dOM would leave sample 2 at the elastostatic spectrum instead).
   double prev = 1e300;
   for (double t : {40.0, 160.0, 640.0}) {
     SCOPED_TRACE(t);
@@ -53,14 +54,43 @@ TEST(LayeredRuns, TotalsTendToTheFirstSampleAtLowFrequency) {
     double d = 0, a = 0;
     for (int iob = 1; iob <= r.m->obs.NOB; ++iob)
       for (const Mat1<cplx>* g : {&r.rt->gx, &r.rt->gy, &r.rt->gz}) {
-        const int c = g == &r.rt->gx ? 1 : g == &r.rt->gy ? 2 : 3;
-        d = std::max(d, std::abs((*g)(2, iob) - r.rt->gt0(c, iob)));
-        a = std::max(a, std::abs(r.rt->gt0(c, iob)));
+        d = std::max(d, std::abs((*g)(2, iob) - (*g)(1, iob)));
+        a = std::max(a, std::abs((*g)(1, iob)));
       }
     EXPECT_LT(d / a, 0.5 * prev);
     prev = d / a;
   }
   EXPECT_LT(prev, 1e-2);
+}
+
+TEST(LayeredRuns, LowestFrequencyHoldsTheStaticLimitsRemainder) {
+  // A 64 s record at omi 0.1, surface receivers, the fault from 1790 m to 3000 m deep: at the
+  // lowest frequency dOM/cfin is 3e-4 /m, where the static limit exp(-k*dz) of the nearest
+  // source has barely decayed, and the dynamic integrand minus that limit keeps the size of
+  // omi^2 there; its remainder must still be integrated (a grid ending at dOM/cfin is 5e-3 off).
+  // Against a grid reaching 400*dOM/crmin with 2000 intervals in its second range (converged
+  // to 1e-10).
+  Scene s = half_space();
+  s.points = {{1500, 500, 0}, {-800, 900, 0}};
+  s.zorg = 3000;
+  s.dt = 1.0;
+  s.nt = 64;
+  s.tmin = 16;
+  s.omi = 0.1;
+  s.cfac = 10;
+  Scene f = s;
+  f.cfac = 400;
+  f.n2 = 2000;
+  Job a, b;
+  run(a, s, true, 0);
+  run(b, f, true, 0);
+  double d = 0, top = 0;
+  for (int iob = 1; iob <= a.m->obs.NOB; ++iob)
+    for (const auto g : {&ResultTables::gx, &ResultTables::gy, &ResultTables::gz}) {
+      top = std::max(top, std::abs(((*a.rt).*g)(1, iob)));
+      d = std::max(d, std::abs(((*a.rt).*g)(2, iob) - ((*b.rt).*g)(2, iob)));
+    }
+  EXPECT_LT(d / top, 1e-5);
 }
 
 TEST(LayeredRuns, RegularAndFullIntegrandAgreeForADeepFault) {

@@ -99,9 +99,10 @@ TEST(Parallel, ThreadsAndTheKernelStoreChangeNoBit) {
   }
 }
 
-TEST(Parallel, AStopPartWayWritesTheTextUpToItAndNothingAfter) {
+TEST(Parallel, AGridBeyondItsCapacityStopsTheRunBeforeAnyFrequency) {
   // Sample 4 gets 90 poles spread over the first range: its grid grows past 9913 points while
-  // samples 2 and 3 stay below, so the run stops at sample 4 with sample 5 still to come.
+  // samples 2 and 3 stay below; every grid is laid before the first frequency is integrated,
+  // so the run stops with the stop's line and no frequency's text, on any thread count.
   for (int threads : {1, 3}) {
     SCOPED_TRACE(threads);
     Scene s = testing::half_space();
@@ -120,15 +121,7 @@ TEST(Parallel, AStopPartWayWritesTheTextUpToItAndNothingAfter) {
     const std::string stop = " FROM HKQVWd: NWN > 9913 !!!\n";
     ASSERT_GE(chk.size(), stop.size());
     EXPECT_EQ(chk.substr(chk.size() - stop.size()), stop);
-    // The lines of samples 2 and 3, none of 4 or 5.
-    std::size_t lines = 0;
-    for (std::size_t at = con.find(" Omega,"); at != std::string::npos;
-         at = con.find(" Omega,", at + 1))
-      ++lines;
-    EXPECT_EQ(lines, 2u) << con;
-    EXPECT_NE(con.find(" Omega, Num. of Wave-number integ. points =    3.9270    0.3000"),
-              std::string::npos)
-        << con;
+    EXPECT_EQ(con.find(" Omega,"), std::string::npos) << con;
     if (threads == 1) continue;
     Job one;
     build(one, s);

@@ -46,7 +46,7 @@ TEST(HalfSpaceSurfaceReceiver, ShClosedForm) {
         const Response r = eval_at(*b.m, *b.ws, f.om, k, 1, 0.0, 1, zs);
         const cplx vs = funcvsc(*b.m, f.om, 1);
         const cplx mu = b.m->strc.ro(1) * vs * vs;
-        const cplx nu = vertwn(k * k, f.om * f.om / (vs * vs));
+        const cplx nu = vertwn(k * k, testing::sh_ks2(f.om, vs));
         const cplx e = std::exp(-nu * zs);
         const cplx u = k * e / (kTwoPi10 * mu * nu), t = -k * e / kTwoPi10;
         EXPECT_LT(std::abs(r.vlx[0] - u), 1e-13 * std::abs(u)) << f.what << " zs " << zs;

@@ -170,7 +170,7 @@ TEST(IdenticalLayers, IdentityTransmissionsAndNoReflections) {
     gnrtshc(*b.m, *b.ws, f.om, k);
     gnrtpsvc(*b.m, *b.ws, f.om, k);
     const cplx vs = funcvsc(*b.m, f.om, 1);
-    const cplx nu = vertwn(k * k, cdiv(f.om * f.om, vs * vs));
+    const cplx nu = vertwn(k * k, testing::sh_ks2(f.om, vs));
     cplx cms = 0.0, cmp = 0.0;
     Mat4 ee;
     mtxpsvc(*b.m, f.om, k, 1, cms, cmp, ee);
@@ -206,7 +206,7 @@ TEST(HalfSpace, OnlyTheFreeSurfaceReflects) {
       gnrtshc(*b.m, *b.ws, f.om, k);
       gnrtpsvc(*b.m, *b.ws, f.om, k);
       const cplx vs = funcvsc(*b.m, f.om, 1);
-      const cplx nu = vertwn(k * k, cdiv(f.om * f.om, vs * vs));
+      const cplx nu = vertwn(k * k, testing::sh_ks2(f.om, vs));
       EXPECT_NEAR(std::abs(b.ws->grtsh.grud(0) - std::exp(-nu * zr)), 0.0, 1e-15);
       Mat4 ee;
       cplx cms = 0.0, cmp = 0.0;

@@ -45,4 +45,10 @@ struct Bench {
   }
 };
 
+// The squared S wavenumber om^2/vs^2 of the SH forms: zero at zero real frequency, where
+// SH takes its elastostatic form (nu = k).
+inline cplx sh_ks2(cplx om, cplx vs) {
+  return om.real() == 0.0 ? cplx{} : cdiv(om * om, vs * vs);
+}
+
 }  // namespace rudav::testing

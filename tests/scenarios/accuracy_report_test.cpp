@@ -104,19 +104,24 @@ std::string example_report(int n1, int n2, const fs::path& dir, double tolerance
   return err2.str();
 }
 
-TEST(AccuracyReport, ALooseIntegrationWarnsAndTheExampleSettingsDoNot) {
+TEST(AccuracyReport, ACoarseFixedGridWarnsAndTheExampleSettingsDoNot) {
   // The example's grid under the default tolerance; then a coarse grid on its own, without the
-  // error control, and the same grid under a tolerance far too loose: both must warn.
+  // error control, which must warn; a loose tolerance is refined tenfold and says so.
   const fs::path dir = fs::temp_directory_path() / "rudav_accuracy_example";
   const std::string fine = example_report(200, 400, dir, 1e-4);
   EXPECT_NE(fine.find("rudav: worst dynamic change: point"), std::string::npos) << fine;
   EXPECT_NE(fine.find("rudav: worst static change: point"), std::string::npos) << fine;
   EXPECT_EQ(fine.find("warning"), std::string::npos) << fine;
-  for (const double tol : {0.0, 0.1}) {
-    const std::string coarse = example_report(4, 8, dir, tol);
-    EXPECT_NE(coarse.find("warning: the dynamic terms change by more than 1 %"), std::string::npos)
-        << coarse;
-  }
+  const std::string coarse = example_report(4, 8, dir, 0.0);
+  EXPECT_NE(coarse.find("warning: the dynamic terms change by more than 1 %"), std::string::npos)
+      << coarse;
+  EXPECT_NE(coarse.find("cfac 15, fixed grid (the run: N1 4, N2 8, cfac 10, fixed grid)"),
+            std::string::npos)
+      << coarse;
+  const std::string loose = example_report(4, 8, dir, 0.1);
+  EXPECT_NE(loose.find("tolerance 0.01 (the run: N1 4, N2 8, cfac 10, tolerance 0.1)"),
+            std::string::npos)
+      << loose;
   fs::remove_all(dir);
 }
 

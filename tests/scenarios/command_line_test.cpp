@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -255,6 +257,30 @@ TEST(CommandLine, MissingPhaseVelocityFileNamesItsProgram) {
   EXPECT_EQ(console.str(), "");  // no summary after an error
 }
 
+TEST(CommandLine, WarnsAboutADampingOutsideTheRangeOfItsRecord) {
+  // The example's omi 0.1 on its 32 s record (omi*T = 3.2) says nothing (above); omi 0.2 on a
+  // 64 s record (omi*T = 12.8) is named on standard error and in the check file.
+  const fs::path deck = testing::scratch_dir("cli_damping") / "long-in.csv";
+  {
+    std::ifstream in(kExample / "halfspace-in.csv");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] :
+         {std::pair{"0.0625, 512\n", "0.125, 512\n"}, std::pair{"0.5, 0.1\n", "1.0, 0.2\n"}}) {
+      const std::size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, std::string(from).size(), to);
+    }
+    std::ofstream(deck) << text;
+  }
+  Files f;
+  run_args(f, {deck.string(), "--quiet", "--no-dynamic"}, "");
+  ASSERT_EQ(f.status, 0) << f.err;
+  const char* said = "omi*T = 12.8 (omi 0.2 rad/s, record T = nt*dt = 64 s) is above 7";
+  EXPECT_NE(f.err.find(std::string("rudav: warning: ") + said), std::string::npos) << f.err;
+  EXPECT_NE(f.file("check-Mirox.csv").find(std::string(" WARNING: ") + said), std::string::npos);
+  fs::remove_all(deck.parent_path());
+}
+
 // Reads a command line that does not start a run.
 CommandLine no_run(std::vector<const char*> args, std::string& out, std::string& err) {
   args.insert(args.begin(), "rudav");
@@ -399,8 +425,21 @@ TEST(CommandLine, DescriptionFileOfTheHalfSpaceExample) {
   EXPECT_EQ(j["tmin"].get<double>(), 0.5);
   EXPECT_EQ(j["hypocentre"], nlohmann::json::parse(R"({"x":1500.0,"y":0.0,"z":3500.0})"));
   ASSERT_EQ(j["points"].size(), 3u);
-  EXPECT_EQ(j["points"][1],
-            nlohmann::json::parse(R"({"number":2,"label":2,"x":1500.0,"y":-4000.0,"z":0.0})"));
+  nlohmann::json p2 = j["points"][1];
+  const nlohmann::json us = p2["static_displacement"];
+  p2.erase("static_displacement");
+  EXPECT_EQ(p2, nlohmann::json::parse(R"({"number":2,"label":2,"x":1500.0,"y":-4000.0,"z":0.0})"));
+  // The static displacement at full precision, as the console line shows it to four digits.
+  const std::string console = f.file("quendal.log");  // a run given its input file logs there
+  std::size_t at = 0;
+  for (int i = 0; i < 2; ++i) at = console.find("Static Displacements for X, Y & Z (m) =", at + 1);
+  ASSERT_NE(at, std::string::npos);
+  double shown[3];
+  ASSERT_EQ(std::sscanf(console.c_str() + at + 40, "%lf %lf %lf", &shown[0], &shown[1], &shown[2]),
+            3);
+  const char* axes[3] = {"x", "y", "z"};
+  for (int c = 0; c < 3; ++c)
+    EXPECT_NEAR(us[axes[c]].get<double>(), shown[c], 5e-4 * std::fabs(shown[c]) + 1e-20) << c;
   const auto& a = j["answers"];
   EXPECT_EQ(a["static"], true);
   EXPECT_EQ(a["dynamic"], false);
@@ -408,6 +447,12 @@ TEST(CommandLine, DescriptionFileOfTheHalfSpaceExample) {
   EXPECT_EQ(a["point_sources"], false);
   EXPECT_EQ(a["gauss"], "fixed");
   EXPECT_EQ(a["legacy_spectra"], false);
+  // Without the static terms there are no static displacements to describe.
+  Files g;
+  run_args(g, {"halfspace-in.csv", "--quiet", "--no-static", "--no-dynamic"}, "");
+  ASSERT_EQ(g.status, 0) << g.err;
+  EXPECT_FALSE(
+      nlohmann::json::parse(g.file("quendal.json"))["points"][0].contains("static_displacement"));
 }
 
 // The report line, and what a stage writes on a terminal and elsewhere: its final count once,

@@ -154,6 +154,25 @@ TEST_P(HalfSpace, MatchesTheAnalyticDislocation) {
   EXPECT_NE(r.con.str().find(" Static Displacements for X, Y & Z (m) ="), std::string::npos);
 }
 
+TEST(HalfSpaceDamped, StaticDisplacementsAreElasticWhateverTheDamping) {
+  // The static displacement of each point is the elastostatic one for every omi: with omi 0.3
+  // and receivers 6 to 20 km away (omi*r/vs up to 1.7) the SH part, too, must take its static
+  // form, not the response at the frequency (0, omi) (which is 10 % off in the horizontal
+  // components there).
+  StaticRun r(30, 90, 0, 3000, 2, 1, 1000, 2000);
+  r.m->freqf.omi = 0.3;
+  r.points({{6000, 1500, 0}, {-4000, 9000, 0}, {14000, -12000, 0}, {3000, 20000, 0}});
+  r.run();
+  for (int i = 1; i <= r.m->obs.NOB; ++i) {
+    const auto ref = r.okada(i);
+    double umax = 0;
+    for (double v : ref) umax = std::max(umax, std::fabs(v));
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(r.res->ust(k + 1, i), ref[static_cast<std::size_t>(k)], 1e-3 * umax)
+          << "point " << i << " component " << k;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HalfSpace,
     ::testing::Values(

@@ -165,6 +165,13 @@ TEST(Store, ManySlipModelsOnOneStoreEqualFullRuns) {
       ResultTables rt(full.m->freqf.NOM + 1, full.m->obs.NOB, full.m->iflt.ntw);
       store::scenario_tables(st, *full.m, rt, threads);
       EXPECT_LT(worst(*full.rt, rt, *full.m), 1e-10);
+      // The static displacements of the description, without delays and source spectra.
+      double peak = 0;
+      for (int iob = 1; iob <= full.m->obs.NOB; ++iob)
+        for (int c = 1; c <= 3; ++c) peak = std::max(peak, std::abs(full.rt->ust(c, iob)));
+      for (int iob = 1; iob <= full.m->obs.NOB; ++iob)
+        for (int c = 1; c <= 3; ++c)
+          EXPECT_NEAR(rt.ust(c, iob), full.rt->ust(c, iob), 1e-10 * peak);
     }
   }
   fs::remove_all(dir);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "dxyz.hpp"
 #include "input/deck.hpp"
@@ -28,11 +29,29 @@ int sh(const fs::path& dir, const std::string& cmd) {
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-// The description file at p without the keys that name the input file and the result's bytes.
-nlohmann::json description(const fs::path& p) {
+// The description file at p without the keys that name the input file and the result's bytes,
+// and without the points' static displacements, which go to `ust` (x, y, z of every point).
+nlohmann::json description(const fs::path& p, std::vector<double>& ust) {
   nlohmann::json j = nlohmann::json::parse(testing::slurp(p));
   for (const char* k : {"input_file", "result_bytes", "result_fnv1a64"}) j.erase(k);
+  ust.clear();
+  for (auto& point : j["points"]) {
+    for (const char* c : {"x", "y", "z"}) ust.push_back(point["static_displacement"][c]);
+    point.erase("static_displacement");
+  }
   return j;
+}
+
+// Expects the descriptions at a and b to agree: the same keys and values, the static
+// displacements (the same sums in another order) within 1e-10 of the largest.
+void expect_same_description(const fs::path& a, const fs::path& b) {
+  std::vector<double> ua, ub;
+  EXPECT_EQ(description(a, ua), description(b, ub));
+  ASSERT_EQ(ua.size(), ub.size());
+  double peak = 0;
+  for (const double v : ua) peak = std::max(peak, std::abs(v));
+  EXPECT_GT(peak, 0.0);
+  for (std::size_t i = 0; i < ua.size(); ++i) EXPECT_NEAR(ua[i], ub[i], 1e-10 * peak) << i;
 }
 
 TEST(StorePrograms, ScenarioOfTheRunsOwnSlipModelIsTheRunsResult) {
@@ -46,7 +65,7 @@ TEST(StorePrograms, ScenarioOfTheRunsOwnSlipModelIsTheRunsResult) {
   ASSERT_TRUE(fs::exists(dir / "st" / "store.h5"));
   ASSERT_EQ(sh(dir, scen + " st halfspace-in.csv --out o 2> err.txt"), 0)
       << testing::slurp(dir / "err.txt");
-  EXPECT_EQ(description(dir / "quendal.json"), description(dir / "o" / "quendal.json"));
+  expect_same_description(dir / "quendal.json", dir / "o" / "quendal.json");
   // The same spectra, to the five digits of the file (the sums run in another order).
   const timeh::Dxyz a = timeh::rddxyz(dir / "quendal.dxyz"),
                     b = timeh::rddxyz(dir / "o" / "quendal.dxyz");
@@ -92,7 +111,7 @@ TEST(StorePrograms, ScenarioOfTheRunsOwnSlipModelIsTheRunsResult) {
       << testing::slurp(dir / "err.txt");
   ASSERT_EQ(sh(dir, scen + " st3 halfspace-in.csv --out o3" + named + " 2> err.txt"), 0)
       << testing::slurp(dir / "err.txt");
-  EXPECT_EQ(description(dir / "named" / "quendal.json"), description(dir / "o3" / "quendal.json"));
+  expect_same_description(dir / "named" / "quendal.json", dir / "o3" / "quendal.json");
   EXPECT_EQ(sh(dir, scen + " st3 halfspace-in.csv --out o4 2> err.txt"), 1);
   EXPECT_NE(testing::slurp(dir / "err.txt").find("stations/x(1) is "), std::string::npos)
       << testing::slurp(dir / "err.txt");

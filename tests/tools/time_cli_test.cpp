@@ -308,7 +308,48 @@ TEST(TimeCli, CsvTablesAndSummaryHoldTheFinalOffsets) {
     const double final = (c == 2 ? -1 : 1) * expulse(2, c).disp(1e9);
     EXPECT_NEAR(rows.back()[c + 1], final, 2e-4 * std::fabs(final)) << "component " << c;
   }
-  EXPECT_NE(r.out.find("point, final displacement north, east, up (m)"), std::string::npos);
+  EXPECT_NE(r.out.find("point, settled displacement north, east, up (m), peak velocity"),
+            std::string::npos);
+}
+
+TEST(TimeCli, SummaryStatesTheStaticOffsetBesideTheSettledDisplacement) {
+  // The description gives each point's static displacement (model frame, z down): the summary
+  // shows it beside the settled displacement (north, east, up), and a point whose settled
+  // displacement is 5 % off its static offset is named in a warning.
+  const fs::path dir = folder("static_offset");
+  const fs::path file = exfile(dir);
+  nlohmann::json j = test::describe(file, kRun);
+  for (int p = 1; p <= 3; ++p) {
+    const double scale = p == 3 ? 1.05 : 1.0;
+    j["points"][p - 1]["static_displacement"] = {{"x", scale * expulse(p, 0).disp(1e9)},
+                                                 {"y", scale * expulse(p, 1).disp(1e9)},
+                                                 {"z", scale * expulse(p, 2).disp(1e9)}};
+  }
+  test::wrdesc(file, j);
+  const Outcome r = run({file.string(), "--out", (dir / "out").string(), "--no-plot"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("point, settled displacement north, east, up (m), static offset north, "
+                       "east, up (m), peak velocity north, east, up (m/s)"),
+            std::string::npos)
+      << r.out;
+  for (int p = 1; p <= 3; ++p) {
+    const std::size_t at = r.out.find("\n" + std::to_string(p) + ", ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    double v[9];
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at + 3, "%lf, %lf, %lf, %lf, %lf, %lf, %lf, %lf, %lf",
+                          &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]),
+              9);
+    for (int c = 0; c < 3; ++c) {
+      const double final = (c == 2 ? -1 : 1) * expulse(p, c).disp(1e9);
+      EXPECT_NEAR(v[c], final, 1e-4 * std::fabs(final)) << "point " << p << " component " << c;
+      EXPECT_NEAR(v[3 + c], (p == 3 ? 1.05 : 1.0) * final, 1e-5 * std::fabs(final));
+    }
+  }
+  EXPECT_EQ(r.err.find("point 1 "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("point 2 "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("point 3 Z: the settled displacement differs from the static offset"),
+            std::string::npos)
+      << r.err;
 }
 
 // The whole content of a file.

@@ -72,24 +72,30 @@ TEST(TimeRoundTrip, VelocityDisplacementAccelerationToOneMillionth) {
 }
 
 TEST(TimeRoundTrip, PairedTransformsGiveTheSingleTraces) {
-  // The program rebuilds two traces per transform; each must equal its own transform.
+  // The program rebuilds two traces per transform; each must equal its own transform, also
+  // when the first samples are not real (complex moduli at zero frequency give them an
+  // imaginary part of about 1/(2Q), which must not reach the other trace of the pair).
   Settings s;
   s.fcut = 1.0;
   s.shift = 2.0;
-  const Dxyz d = through_file(test::synth(0.25, 75, 0.1, 2, pulse), 16);
-  Rebuilder r(d, s);
-  std::vector<double> all[3][3], one;
-  r.all(2, all);
-  for (int q = 0; q < 3; ++q)
-    for (int c = 0; c < 3; ++c) {
-      r.trace(2, c, static_cast<Qty>(q), one);
-      double peak = 0, err = 0;
-      for (size_t j = 0; j < one.size(); ++j) {
-        peak = std::max(peak, std::fabs(one[j]));
-        err = std::max(err, std::fabs(all[q][c][j] - one[j]));
+  for (const double im : {0.0, 0.01}) {
+    Dxyz d = through_file(test::synth(0.25, 75, 0.1, 2, pulse), 16);
+    for (int c = 0; c < 3; ++c) d.at(c, 1, 2) += cplx{0.0, im * std::abs(d.at(c, 1, 2))};
+    Rebuilder r(d, s);
+    std::vector<double> all[3][3], one;
+    r.all(2, all);
+    for (int q = 0; q < 3; ++q)
+      for (int c = 0; c < 3; ++c) {
+        r.trace(2, c, static_cast<Qty>(q), one);
+        double peak = 0, err = 0;
+        for (size_t j = 0; j < one.size(); ++j) {
+          peak = std::max(peak, std::fabs(one[j]));
+          err = std::max(err, std::fabs(all[q][c][j] - one[j]));
+        }
+        EXPECT_LT(err, 1e-12 * peak)
+            << "imaginary part " << im << " quantity " << q << " component " << c;
       }
-      EXPECT_LT(err, 1e-12 * peak) << "quantity " << q << " component " << c;
-    }
+  }
 }
 
 TEST(TimeRoundTrip, UndampingAndOffsetCorrectionAreNeeded) {
@@ -188,6 +194,73 @@ TEST(TimeRoundTrip, ShiftMovesTheWindowNotTheSignal) {
   Rebuilder r(d, s);
   EXPECT_DOUBLE_EQ(r.b(), -1.3);
   for (Qty q : {Qty::vel, Qty::disp}) EXPECT_LT(deviation(r, d, q, s), 1e-6);
+}
+
+TEST(TimeRoundTrip, SettledDisplacementIsTheFlatPartNotTheLastSample) {
+  // A 2 s ramp to the offset D, then a smooth error growing like exp(omi*t) to 5 % of D at the
+  // end of a 64 s record (as a spectral error does after undamping); and a trace that keeps
+  // swinging by 20 % of its size, which never settles.
+  const int n = 1024;
+  const double dt = 64.0 / n, omi = 0.1;
+  std::vector<double> disp[3], vel[3];
+  const double D[3] = {0.02, -0.01, 0.005};
+  for (int c = 0; c < 3; ++c) {
+    disp[c].resize(n);
+    vel[c].resize(n);
+    for (int j = 0; j < n; ++j) {
+      const double t = j * dt, ramp = std::clamp((t - 4.0) / 2.0, 0.0, 1.0);
+      const double grow = 0.05 * D[0] * std::exp(omi * (t - 64.0));
+      disp[c][j] = D[c] * ramp + grow;
+      vel[c][j] = (t > 4 && t < 6 ? D[c] / 2.0 : 0.0) + omi * grow;
+    }
+  }
+  const Settled s = settled(disp, vel);
+  EXPECT_TRUE(s.found);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(s.u[static_cast<size_t>(c)], D[c], 1e-3 * D[0]) << c;
+    EXPECT_GT(std::fabs(disp[c].back() - D[c]), 0.04 * D[0]);
+  }
+  for (int c = 0; c < 3; ++c)
+    for (int j = 0; j < n; ++j) {
+      const double t = j * dt;
+      disp[c][j] = D[c] * (1 + 0.2 * std::sin(t));
+      vel[c][j] = D[c] * 0.2 * std::cos(t);
+    }
+  const Settled w = settled(disp, vel);
+  EXPECT_FALSE(w.found);
+  EXPECT_EQ(w.u[0], disp[0].back());
+}
+
+TEST(TimeRoundTrip, BandLimitTaperLeavesNoTruncationRinging) {
+  // A velocity pulse of 0.05 s whose spectrum is still 0.7 of its peak at the band's top
+  // (16 rad/s), omi*T = 5: cut there, the band rings through the record and the undamping
+  // grows the ringing to 62 % of the peak after 0.6 T; the taper (the default) leaves 1.8 %.
+  // The taper itself: 1 to 0.8 of the band, 1/2 at 0.9, 0 at its end.
+  EXPECT_EQ(taper(80, 100), 1.0);
+  EXPECT_NEAR(taper(90, 100), 0.5, 1e-15);
+  EXPECT_EQ(taper(100, 100), 0.0);
+  const double dOM = 0.25, T = 2 * std::numbers::pi / dOM;
+  const Dxyz d = through_file(test::synth(dOM, 64, 5.0 / T, 1,
+                                          [](int, int) {
+                                            return Pulse{1.0, 5.0, 0.05};
+                                          }),
+                              16);
+  double late[2];
+  for (const bool tapered : {false, true}) {
+    Settings s;
+    s.taper = tapered;
+    Rebuilder r(d, s);
+    std::vector<double> v;
+    r.trace(1, 0, Qty::vel, v);
+    double peak = 0, end = 0;
+    for (size_t j = 0; j < v.size(); ++j) {
+      peak = std::max(peak, std::fabs(v[j]));
+      if (j * r.dt() > 0.6 * T) end = std::max(end, std::fabs(v[j]));
+    }
+    late[tapered] = end / peak;
+  }
+  EXPECT_GT(late[0], 0.3);
+  EXPECT_LT(late[1], 0.025);
 }
 
 }  // namespace

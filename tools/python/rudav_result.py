@@ -60,12 +60,13 @@ class Result:
         a = np.degrees(np.arctan2(self.y - self.hypocentre[1], self.x - self.hypocentre[0]))
         return np.mod(a, 360.0)
 
-    def time_histories(self, quantity="vel", dt=None):
+    def time_histories(self, quantity="vel", dt=None, taper=True):
         """Times (s) and traces of 'disp', 'vel' or 'acc' (shape (points, 3, n); x north,
         y east, z down) over the record T = 2*pi/dOM in steps of dt (the run's dt by default;
-        T must be a whole number of them). The spectra are zero above the computed band;
-        the damping exp(-omi*t) is undone and the displacement loses its wrapped final
-        offset, as rudav-time does (without its filter and shift)."""
+        T must be a whole number of them). The spectra are zero above the computed band and,
+        with taper (the default, as in rudav-time), brought to zero over its upper fifth by
+        a raised cosine; the damping exp(-omi*t) is undone and the displacement loses its
+        wrapped final offset, as rudav-time does (without its filter and shift)."""
         T = 2 * math.pi / self.dOM
         step = self.dt if dt is None else dt
         n = int(round(T / step))
@@ -74,6 +75,11 @@ class Result:
                              % (T, step))
         kmax = min(self.NOM, n // 2)
         s = self.spectra[:, :, :kmax + 1].copy()
+        if taper:
+            k = np.arange(kmax + 1)
+            start = 0.8 * kmax
+            w = np.cos(0.5 * np.pi * np.clip(k - start, 0, None) / (kmax - start)) ** 2
+            s = s * np.where(k >= kmax, 0.0, np.where(k <= start, 1.0, w))
         miom = self.omi - 1j * np.arange(kmax + 1) * self.dOM  # -i * (omega + i*omi)
         if quantity == "disp":
             with np.errstate(divide="ignore", invalid="ignore"):

@@ -148,6 +148,11 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
       s.latitude = number(p, "latitude", file);
       s.longitude = number(p, "longitude", file);
     }
+    if (p.contains("static_displacement")) {
+      const json& u = member(p, "static_displacement", file, false);
+      s.has_static = true;
+      s.ust = {number(u, "x", file), number(u, "y", file), number(u, "z", file)};
+    }
     r.stations.push_back(s);
   }
   r.located = true;

@@ -16,13 +16,17 @@
 namespace rudav::timeh {
 
 // One observation point: its label in the input data file (its number when the input data
-// file itself is read), its position (m; x, y horizontal, z the depth, positive down) and, for
-// a station of a station file, its network and station codes and geographic position (degrees).
+// file itself is read), its position (m; x, y horizontal, z the depth, positive down), for
+// a station of a station file its network and station codes and geographic position (degrees),
+// and, when the description gives it (the run computed the static terms), its static
+// displacement (m; x, y, z down), the final offset of the motion.
 struct Station {
   int label = 0;
   double x = 0, y = 0, z = 0;
   std::string network, station;
   double latitude = std::nan(""), longitude = std::nan("");
+  bool has_static = false;
+  std::array<double, 3> ust{};
 };
 
 // The run's values rudav-time works with. dt is 0 when unknown (header values only); the

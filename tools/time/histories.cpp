@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "input/damping.hpp"
+
 namespace rudav::timeh {
 
 namespace {
@@ -22,6 +24,15 @@ cplx bwzero(cplx om, double omc, int order) {
 }
 
 }  // namespace
+
+double taper(int k, int kmax) {
+  // A raised cosine over the upper fifth of the band.
+  const double from = 0.8 * kmax;
+  if (k <= from) return 1.0;
+  if (k >= kmax) return 0.0;
+  const double c = std::cos(0.5 * std::numbers::pi * (k - from) / (kmax - from));
+  return c * c;
+}
 
 long long samples(const Dxyz& d, const Settings& s) {
   // The record length in steps of dt, when it is a whole number of them.
@@ -46,6 +57,7 @@ Rebuilder::Rebuilder(const Dxyz& d, const Settings& s)
     const cplx om{k * d.dOM, d.omi};
     cplx f = std::exp(cplx{0.0, 1.0} * om * s.shift);
     if (s.fcut > 0) f *= bwzero(om, 2.0 * std::numbers::pi * s.fcut, s.order);
+    if (s.taper) f *= taper(k, kmax_);
     filt_[static_cast<size_t>(k)] = f;
   }
   work_.resize(static_cast<size_t>(n_));
@@ -65,8 +77,10 @@ cplx Rebuilder::qspec(int p, int c, Qty q, int k) const {
     s *= miom;
   }
   s *= filt_[static_cast<size_t>(k)];
-  // The zero-frequency and Nyquist terms of a real series are real (their imaginary parts
-  // would not reach the trace, and in a transform of two traces would leak into the other).
+  // The zero-frequency and Nyquist terms of a real series are real. An imaginary part of the
+  // first sample (the medium's complex moduli at zero frequency) would not reach its own
+  // trace, but, with two traces in one transform, it would be added to the other one, where
+  // the undamping multiplies it by exp(omi*t).
   return k == 0 || 2 * k == n_ ? cplx{s.real(), 0.0} : s;
 }
 
@@ -144,6 +158,48 @@ double endspread(const std::vector<double>& d, double peak) {
   return (*hi - *lo) / peak;
 }
 
+Settled settled(const std::vector<double> (&disp)[3], const std::vector<double> (&vel)[3]) {
+  // Tries the windows after the largest velocity in steps of an eighth of their length and
+  // keeps the flattest.
+  Settled r;
+  const size_t n = disp[0].size();
+  if (n == 0) return r;
+  const size_t m = std::min(n, std::max<size_t>(2, n / 20)), step = std::max<size_t>(1, m / 8);
+  double vpeak = 0, dpeak = 0;
+  size_t at = 0;
+  for (size_t c = 0; c < 3; ++c)
+    for (size_t j = 0; j < n; ++j) {
+      if (std::fabs(vel[c][j]) > vpeak) {
+        vpeak = std::fabs(vel[c][j]);
+        at = j;
+      }
+      dpeak = std::max(dpeak, std::fabs(disp[c][j]));
+    }
+  for (size_t c = 0; c < 3; ++c) r.u[c] = disp[c][n - 1];
+  double best = -1;
+  for (size_t from = std::min(at, n - m); from + m <= n; from += step) {
+    double spread = 0;
+    for (size_t c = 0; c < 3; ++c) {
+      const auto w = disp[c].begin() + static_cast<long>(from);
+      const auto [lo, hi] = std::minmax_element(w, w + static_cast<long>(m));
+      spread = std::max(spread, *hi - *lo);
+    }
+    if (best >= 0 && spread >= best) continue;
+    best = spread;
+    r.from = static_cast<long long>(from);
+    for (size_t c = 0; c < 3; ++c) {
+      double sum = 0;
+      for (size_t i = from; i < from + m; ++i) sum += disp[c][i];
+      r.u[c] = sum / static_cast<double>(m);
+    }
+  }
+  const double top = std::max({std::fabs(r.u[0]), std::fabs(r.u[1]), std::fabs(r.u[2])});
+  r.found = best <= 0.01 * std::max(top, 0.01 * dpeak);
+  if (!r.found)
+    for (size_t c = 0; c < 3; ++c) r.u[c] = disp[c][n - 1];
+  return r;
+}
+
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s) {
   // Checks the damping against the filter's poles, for a usable displacement and for a
   // sampling that holds the computed band.
@@ -159,6 +215,10 @@ std::vector<std::string> chkset(const Dxyz& d, const Settings& s) {
                   "tames them below %g Hz)",
                   fn, ftop, fn);
     w.push_back(b);
+  }
+  if (d.omi > 0) {
+    const std::string dw = damping_warning(d.omi, 2.0 * std::numbers::pi / d.dOM);
+    if (!dw.empty()) w.push_back(dw);
   }
   if (d.omi <= 0)
     w.push_back(

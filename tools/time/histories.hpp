@@ -1,6 +1,7 @@
 // Time histories from the complex spectra of one result file.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,22 @@ enum class Qty { disp = 0, vel = 1, acc = 2 };
 // the sign change). fcut > 0: zero-phase Butterworth low-pass of that corner (Hz) and order.
 // shift: every trace is delayed by this many seconds and its time axis starts at -shift, so
 // that times stay those of the source. dt > 0: the sampling of the traces, which must divide
-// the record length T = 2*pi/dOM (see samples); 0: 2*NOM samples over the record.
+// the record length T = 2*pi/dOM (see samples); 0: 2*NOM samples over the record. taper: the
+// band limit, a cosine taper of the spectra over the upper fifth of the frequencies the traces
+// hold, down to zero at the last one, so that cutting the band leaves no ringing (which the
+// undamping would grow by exp(omi*t)).
 struct Settings {
   int isgn = 0;
   double fcut = 0;
   int order = 4;
   double shift = 0;
   double dt = 0;
+  bool taper = true;
 };
+
+// The band-limit taper at frequency number k+1 of the kmax+1 the traces hold: 1 up to
+// 0.8*kmax, then cos^2 down to 0 at kmax.
+double taper(int k, int kmax);
 
 // The number of samples n of the traces over the record length T = 2*pi/dOM: T/dt for the
 // sampling dt asked, 2*NOM without. T/dt must be a whole number to 1e-5 of itself (the header's
@@ -81,7 +90,22 @@ double endratio(const std::vector<double>& v, double peak);
 // two samples) divided by `peak`; 0 when peak is 0. A settled offset gives about 0.
 double endspread(const std::vector<double>& d, double peak);
 
-// Warnings of the settings that make the reconstruction unsound (empty when all is well).
+// The settled displacement of one point: the mean of each component over the flattest window
+// of a twentieth of the record (at least two samples) after the time of the point's largest
+// velocity, the window whose largest range over the components is smallest. Every error of
+// the spectra grows like exp(omi*t) in the rebuilt traces, so the last sample is not the
+// final offset; the flattest window lies where the motion has ended and before that growth.
+// `found` is false, and the value the last sample, when even that window varies by more than
+// 1 % of the settled value (or of a hundredth of the point's largest displacement).
+struct Settled {
+  bool found = false;
+  long long from = 0;  // first sample of the window
+  std::array<double, 3> u{};
+};
+Settled settled(const std::vector<double> (&disp)[3], const std::vector<double> (&vel)[3]);
+
+// Warnings of the settings that make the reconstruction unsound (empty when all is well): the
+// damping against the record length and the low-pass, the sampling against the band.
 std::vector<std::string> chkset(const Dxyz& d, const Settings& s);
 
 }  // namespace rudav::timeh

@@ -133,6 +133,10 @@ void define(CLI::App& app, Options& o) {
       ->type_name("N")
       ->check(numcheck([](double x) { return x >= 1 && x <= 20 && x == std::floor(x); },
                        "takes an integer from 1 to 20"));
+  app.add_flag(
+      "--no-taper", [&o](std::int64_t) { o.set.taper = false; },
+      "no band-limit taper (default: a cosine taper over the upper fifth of the band, to zero "
+      "at its last frequency)");
   app.add_option("--shift", o.set.shift,
                  "delay every trace by S seconds; its time axis starts at -S")
       ->type_name("S")
@@ -274,8 +278,10 @@ void endwarn(std::ostream& err, int p, const Frame& f, const std::vector<double>
           << "% of the point's peak in its last twentieth); motion past the record wraps "
              "onto its start with weight exp(-omi*T) = "
           << wrap
-          << ": lengthen the record or raise omi (ringing of spectra cut at the Nyquist "
-             "frequency also shows here: then use --lowpass)\n";
+          << ": lengthen the record, with omi near 5/T (a larger omi*T multiplies every error "
+             "of the spectra by exp(omi*T) at the end of the record; errors so grown, and "
+             "ringing of spectra not small at the band's top, also show here: then use "
+             "--lowpass)\n";
   }
   const std::array<double, 3> d = peaks(tr[0]);
   const double dpeak = std::max({d[0], d[1], d[2]});
@@ -289,6 +295,32 @@ void endwarn(std::ostream& err, int p, const Frame& f, const std::vector<double>
              "removal of the wrapped offset are uncertain; spectra that are not small at "
              "the Nyquist frequency ring: use --lowpass (with --shift for its precursor)\n";
   }
+}
+
+// The static displacement of point p in the output frame.
+std::array<double, 3> static_offset(const RunInfo& info, const Frame& f, int p) {
+  const Station& s = info.stations[static_cast<size_t>(p - 1)];
+  return {s.ust[0], s.ust[1], f.zsign * s.ust[2]};
+}
+
+// Warns when the settled displacement u of point p differs from its static offset us by more
+// than 1 % of the point's largest static offset component.
+void offsetwarn(std::ostream& err, int p, const Frame& f, const Settled& u,
+                const std::array<double, 3>& us) {
+  const double top = std::max({std::fabs(us[0]), std::fabs(us[1]), std::fabs(us[2])});
+  double d = 0;
+  int worst = 0;
+  for (int c = 0; c < 3; ++c)
+    if (std::fabs(u.u[c] - us[c]) > d) {
+      d = std::fabs(u.u[c] - us[c]);
+      worst = c;
+    }
+  if (!(top > 0) || d <= 0.01 * top) return;
+  err << "rudav-time: warning: point " << p << " " << f.kcmp[worst]
+      << ": the settled displacement differs from the static offset by " << 100.0 * d / top
+      << "% of the point's largest static offset (" << u.u[worst] << " m against " << us[worst]
+      << " m): the spectra do not rebuild the final offset (see the README on omi and on "
+         "the grid settings)\n";
 }
 
 // The SAC header fields of point p that do not depend on the component or the quantity: the
@@ -487,10 +519,23 @@ void onepoint(const Options& o, const Frame& f, const RunInfo& info,
   const std::array<double, 3> peak = peaks(tr[1]);
   std::ostringstream warn;
   endwarn(warn, p, f, tr, peak, r.wrap());
+  const Settled u = settled(tr[0], tr[1]);
+  if (!u.found)
+    warn << "rudav-time: warning: point " << p
+         << ": the displacement does not settle within the record (even its flattest "
+            "twentieth after the largest velocity varies by more than 1 % of it): its final offset "
+            "is the last sample, uncertain\n";
+  char line[300];
+  int at = std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e", p, u.u[0], u.u[1], u.u[2]);
+  if (info.located && info.stations[static_cast<size_t>(p - 1)].has_static) {
+    const std::array<double, 3> us = static_offset(info, f, p);
+    at += std::snprintf(line + at, sizeof line - static_cast<size_t>(at), ", %.5e, %.5e, %.5e",
+                        us[0], us[1], us[2]);
+    offsetwarn(warn, p, f, u, us);
+  }
+  std::snprintf(line + at, sizeof line - static_cast<size_t>(at), ", %.5e, %.5e, %.5e\n", peak[0],
+                peak[1], peak[2]);
   po.warn = warn.str();
-  char line[200];
-  std::snprintf(line, sizeof line, "%d, %.5e, %.5e, %.5e, %.5e, %.5e, %.5e\n", p, tr[0][0].back(),
-                tr[0][1].back(), tr[0][2].back(), peak[0], peak[1], peak[2]);
   po.line = line;
   const SacTrace st = station(info, origin, p);
   wrpoint(o, f, r, st, p, tr);
@@ -585,9 +630,13 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
   out << "rudav-time: " << d.NOB << " points, " << first.npts() << " samples of " << first.dt()
       << " s (record " << T << " s), omi " << d.omi << " rad/s, isgn " << set.isgn << " (from "
       << info.source << ")\n";
-  out << "point, final displacement " << f.title[0] << ", " << f.title[1] << ", " << f.title[2]
-      << " (m), peak velocity " << f.title[0] << ", " << f.title[1] << ", " << f.title[2]
-      << " (m/s)\n";
+  const bool statics = info.located && std::all_of(info.stations.begin(), info.stations.end(),
+                                                   [](const Station& st) { return st.has_static; });
+  out << "point, settled displacement " << f.title[0] << ", " << f.title[1] << ", " << f.title[2]
+      << " (m), ";
+  if (statics)
+    out << "static offset " << f.title[0] << ", " << f.title[1] << ", " << f.title[2] << " (m), ";
+  out << "peak velocity " << f.title[0] << ", " << f.title[1] << ", " << f.title[2] << " (m/s)\n";
   std::vector<PointOut> res(static_cast<size_t>(d.NOB));
   std::atomic<int> next{1};
   // Each thread takes the next point until none is left or one has failed.

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/errors.hpp"
-#include "dynamics/integration_rules.hpp"
+#include "numerics/wavenumber_rules.hpp"
 #include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/tabulated_kernels.hpp"
-#include "statics/bessel.hpp"
+#include "numerics/bessel.hpp"
 
 namespace rudav {
 namespace {

@@ -40,7 +40,7 @@ void integs0(const Model& model, const Workspace& ws, Log& log, cplx om, int k, 
              std::ostream* dint);
 
 // Adds the Simpson integrals over the grid, up to the end of the integral (the stop test of
-// integration_rules.hpp, or the end of the grid when ws.otst.whole) or k*rhz > 8, to the
+// numerics/wavenumber_rules.hpp, or the end of the grid when ws.otst.whole) or k*rhz > 8, to the
 // accumulators g (cleared by the caller), and leaves in ws.irange and ws.sinteg where the
 // oscillatory tail begins; ws.nevd counts the evaluations. The kernels come from the store
 // ws.kcache while a source depth is chosen there (KernelDepth), else they are computed. dint is
@@ -60,7 +60,7 @@ void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
 
 // The fifteen integrals of one source point added to g (cleared by the caller): qvwrzs0 and
 // qvwrzf0 on the laid grid, and then, unless the tolerance ws.refine.eps is zero, every panel
-// of both stages under the error control of integration_rules.hpp, halved where the kernel
+// of both stages under the error control of numerics/wavenumber_rules.hpp, halved where the kernel
 // is not resolved (the added points enter the grid and the kernel store; ws.refine counts the
 // panels that could not meet the tolerance). dint as for qvwrzs0.
 void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);

@@ -53,7 +53,7 @@ struct Irange {
   int ipn = 0;  // last panel of that range integrated by the Simpson stage
 };
 
-// The error control of the panels of the dynamic integration (dynamics/integration_rules.hpp).
+// The error control of the panels of the dynamic integration (numerics/wavenumber_rules.hpp).
 struct Refine {
   double eps = 0;       // tolerance of a panel, relative to the running amplitude times h
   long long unmet = 0;  // panels taken without meeting it (no more halvings or no room)

@@ -1,5 +1,5 @@
-// Gauss-Legendre points on the fault: constant rule tables, row edges and depth check,
-// closest-distance search, element subdivision, Gauss-point counts and the diagnostic lines.
+// Gauss-Legendre points on the fault: row edges and depth check, closest-distance search,
+// element subdivision, Gauss-point counts and the diagnostic lines.
 #include "statics/gauss.hpp"
 
 #include <algorithm>
@@ -15,34 +15,6 @@
 
 namespace rudav {
 namespace {
-
-using Rule = std::array<std::array<double, 8>, 8>;  // [order - 1][point - 1]
-
-// Abscissas of the 1- to 6-point Gauss-Legendre rules on [-1, 1], ascending.
-constexpr Rule kAbsc = {{
-    {0.0},
-    {-0.577350269189626, 0.577350269189626},
-    {-0.774596669241483, 0.0, 0.774596669241483},
-    {-0.861136311594053, -0.339981043584856, 0.339981043584856, 0.861136311594053},
-    {-0.906179845938664, -0.538469310105683, 0.0, 0.538469310105683, 0.906179845938664},
-    {-0.932469514203152, -0.661209386466265, -0.238619186083197, 0.238619186083197,
-     0.661209386466265, 0.932469514203152},
-    {},
-    {},
-}};
-
-// Weights of the same rules.
-constexpr Rule kWght = {{
-    {2.0},
-    {1.0, 1.0},
-    {0.555555555555556, 0.888888888888889, 0.555555555555556},
-    {0.347854845137454, 0.652145154862546, 0.652145154862546, 0.347854845137454},
-    {0.236926885056189, 0.478628670499366, 0.568888888888889, 0.478628670499366, 0.236926885056189},
-    {0.171324492379170, 0.360761573048139, 0.467913934572691, 0.467913934572691, 0.360761573048139,
-     0.171324492379170},
-    {},
-    {},
-}};
 
 // Distance between two points.
 double dist3(double x1, double y1, double z1, double x2, double y2, double z2) {
@@ -79,14 +51,6 @@ bool settled(const std::array<double, 4>& r, double drr) {
 }
 
 }  // namespace
-
-double gw(int i, int n) {
-  return kWght[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(i - 1)];
-}
-
-double gaux(int i, int n) {
-  return kAbsc[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(i - 1)];
-}
 
 void edgzs(const Flt& flt, double da, double db, double& za, double& zb) {
   // Static form of the edge depths, both edges pulled into the interval by 1e-7.

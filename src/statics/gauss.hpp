@@ -1,20 +1,16 @@
-// Gauss-Legendre discretisation of the fault: tables, row edges, closest distances, elements,
+// Gauss-Legendre discretisation of the fault (the rules: numerics/gauss_legendre.hpp): row edges,
+// closest distances, elements,
 // Gauss-point counts, positions and weights. Shared by the static and the dynamic driver.
 #pragma once
 
 #include <string_view>
 
 #include "core/log.hpp"
+#include "numerics/gauss_legendre.hpp"
 #include "input/fault_geometry.hpp"
 #include "records/model.hpp"
 
 namespace rudav {
-
-// Weight of point i of the n-point Gauss-Legendre rule on [-1, 1] (n = 1..6; i = 1..n).
-// Orders 7 and 8 exist as zero columns and are never selected.
-double gw(int i, int n);
-// Abscissa of point i of the n-point rule, ascending in i.
-double gaux(int i, int n);
 
 // Depths of the two edges of a dip row (or an element) and their layers.
 struct RowEdges {

@@ -10,7 +10,7 @@
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 #include "medium/kernels_c.hpp"
-#include "statics/bessel.hpp"
+#include "numerics/bessel.hpp"
 
 namespace rudav {
 namespace {

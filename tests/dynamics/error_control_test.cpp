@@ -12,7 +12,7 @@
 // These grids are second ranges alone (mw = 0), so settle's branch for first-range panels is
 // dead; GCC still bounds-checks it with negative entries and warns.
 #pragma GCC diagnostic ignored "-Warray-bounds"
-#include "dynamics/integration_rules.hpp"
+#include "numerics/wavenumber_rules.hpp"
 
 namespace rudav {
 namespace {
@@ -109,6 +109,7 @@ cplx controlled(Wvnum& g, int n, double r, double eps, const std::function<cplx(
   nev = filon_stage(g, 0, n, r, evalf, acc, ir, si, false, eps > 0 ? &kept : nullptr);
   unmet = 0;
   if (eps <= 0) return acc.qx[0];
+  acc.clear();  // the laid grid's sum; the control forms its own
   auto point = [&](int, double w, FilonPoint& p) { p = wave_point(r, w, f(w), gc(w)); };
   HalfWeights weights(r);
   FiveWeightsOf five(r);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
-#include "dynamics/integration_rules.hpp"
+#include "numerics/wavenumber_rules.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/layer_lookup.hpp"
 #include "medium/media.hpp"

@@ -1,7 +1,7 @@
 // Bessel functions against the standard library and against identities of the complex
 // functions (Wronskian, conjugate symmetry), the size of the jump at modulus 9, and the
 // r-derivative of J1(kr)/(kr) down to r = 0.
-#include "statics/bessel.hpp"
+#include "numerics/bessel.hpp"
 
 #include <gtest/gtest.h>
 

@@ -395,7 +395,7 @@ class FiveWeightsOf {
 // Simpson's rule up to the end of the integral (the stop test above, unless early is false)
 // or until k*rhz passes 8. eval(k, wn, q) fills the integrand q at grid index k of wavenumber
 // wn. Adds to acc, sets ir and si (the hand-over to the oscillatory tail) and returns the
-// number of evaluations.
+// number of evaluations; with keep, also keeps every point it evaluated for settle.
 template <class Eval>
 int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& acc, Irange& ir,
                   Sinteg& si, bool early = true, StagePoints<Qvw>* keep = nullptr) {
@@ -605,7 +605,7 @@ inline constexpr int kFreshPhase = 32;
 // integral (the stop test above, continued from si, unless early is false) or of the grid.
 // evalf(k, wn, p) fills the amplitudes of p at grid index k, whose sine and cosine p.sn, p.cs
 // the stage has set. Adds to acc, sets ir.ipn = 0 when range 1 is exhausted, and returns the
-// number of evaluations.
+// number of evaluations; with keep, also keeps every point it evaluated for settle.
 template <class EvalF>
 int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& acc, Irange& ir,
                 Sinteg& si, bool early = true, StagePoints<FilonPoint>* keep = nullptr) {

@@ -1,7 +1,7 @@
 // Bessel functions J0, J1, Y0, Y1: nested power series for |x| <= 9, three-term Hankel
 // asymptotic expansion above. The constants are fixed so that every integration sees the
 // same digits.
-#include "statics/bessel.hpp"
+#include "numerics/bessel.hpp"
 
 #include <array>
 #include <cmath>

@@ -438,28 +438,77 @@ struct Reader::Impl {
   std::vector<std::array<double, 3>> points;
   int first = 0, last = -1, nob = 0, ngp = 0;
   mutable std::mutex mx;
+  void open();
+  void read_answers();
+  void read_dynamic();
+  int count(const std::string& name) const;
 };
 
+// Opens the file and checks that it is a complete store of this layout version.
+void Reader::Impl::open() {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) fail(path, "no such response store");
+  file = H(H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
+  if (!file.ok())
+    fail(path,
+         "cannot be read as a response store: not an HDF5 file, or cut short (" + reason() + ")");
+  if (get_string(file, "format", path) != "rudav-store")
+    fail(path, "is not a response store of rudav (no format \"rudav-store\")");
+  const std::vector<double> version = get_doubles(file, "format_version", path);
+  if (version.size() != 1 || version[0] != kFormatVersion)
+    fail(path, "was written in store format version " +
+                   (version.empty() ? std::string("?") : std::to_string(int(version[0]))) +
+                   ", this program reads version " + std::to_string(kFormatVersion) +
+                   ": build the store again with rudav INPUT --store DIR");
+  if (H5Aexists(file, "complete") <= 0)
+    fail(path, "is incomplete: the run that wrote it did not finish");
+}
+
+// The answers of the run that wrote the store.
+void Reader::Impl::read_answers() {
+  const H a = need(H5Gopen2(file, "answers", H5P_DEFAULT), H5Gclose, path, "has no answers");
+  auto answer = [&](const char* name) {
+    const std::vector<double> v = get_doubles(a, name, path);
+    return v.empty() ? 0.0 : v[0];
+  };
+  run.statics = answer("static") != 0;
+  run.dynamics = answer("dynamic") != 0;
+  run.k.nsgauss = static_cast<int>(answer("point_sources"));
+  run.k.ivgauss = static_cast<int>(answer("static_gauss"));
+  run.d.icomb = static_cast<int>(answer("integrand"));
+  run.d.igs = static_cast<int>(answer("gauss"));
+  run.legacy_spectra = answer("legacy_spectra") != 0;
+  run.tolerance = answer("tolerance");
+}
+
+// The first value of field `name` as a count (0 when the field is empty).
+int Reader::Impl::count(const std::string& name) const {
+  for (const Field& f : fields)
+    if (f.name == name) return f.v.empty() ? 0 : static_cast<int>(f.v[0]);
+  return 0;
+}
+
+// The frequency numbers and Gauss points of the dynamic responses, and their dataset.
+void Reader::Impl::read_dynamic() {
+  const H g = need(H5Gopen2(file, "dynamic", H5P_DEFAULT), H5Gclose, path, "group dynamic");
+  const std::vector<double> span = get_doubles(g, "frequency_numbers", path);
+  if (span.size() != 2) fail(path, "has no frequency numbers of its dynamic responses");
+  first = static_cast<int>(span[0]);
+  last = static_cast<int>(span[1]);
+  const std::vector<double> at = get_table<double>(g, "points", 3, H5T_NATIVE_DOUBLE, path);
+  for (std::size_t i = 0; i + 2 < at.size(); i += 3)
+    points.push_back({at[i], at[i + 1], at[i + 2]});
+  if (static_cast<int>(points.size()) != ngp)
+    fail(path, "holds dynamic responses that do not fit its fault and frequency grid");
+  dyn = need(H5Dopen2(g, "response", H5P_DEFAULT), H5Dclose, path, "has no dynamic responses");
+}
+
 Reader::Reader(const fs::path& given) : p_(std::make_unique<Impl>()) {
+  // The kind and version first, then the fields, the answers and the dynamic responses.
   quiet();
   Impl& r = *p_;
   r.path = store_file(given);
-  std::error_code ec;
-  if (!fs::exists(r.path, ec)) fail(r.path, "no such response store");
-  r.file = H(H5Fopen(r.path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose);
-  if (!r.file.ok())
-    fail(r.path,
-         "cannot be read as a response store: not an HDF5 file, or cut short (" + reason() + ")");
-  if (get_string(r.file, "format", r.path) != "rudav-store")
-    fail(r.path, "is not a response store of rudav (no format \"rudav-store\")");
-  const std::vector<double> version = get_doubles(r.file, "format_version", r.path);
-  if (version.size() != 1 || version[0] != kFormatVersion)
-    fail(r.path, "was written in store format version " +
-                     (version.empty() ? std::string("?") : std::to_string(int(version[0]))) +
-                     ", this program reads version " + std::to_string(kFormatVersion) +
-                     ": build the store again with rudav INPUT --store DIR");
-  if (H5Aexists(r.file, "complete") <= 0)
-    fail(r.path, "is incomplete: the run that wrote it did not finish");
+  r.open();
   r.input_file = get_string(r.file, "input_file", r.path);
   for (const Field& f : blank_fields()) {
     const auto [group, name] = split(f.name);
@@ -467,43 +516,12 @@ Reader::Reader(const fs::path& given) : p_(std::make_unique<Impl>()) {
                      "has no group " + group);
     r.fields.push_back({f.name, get_doubles(g, name, r.path)});
   }
-  const H a = need(H5Gopen2(r.file, "answers", H5P_DEFAULT), H5Gclose, r.path, "has no answers");
-  auto answer = [&](const char* name) {
-    const std::vector<double> v = get_doubles(a, name, r.path);
-    return v.empty() ? 0 : static_cast<int>(v[0]);
-  };
-  r.run.statics = answer("static") != 0;
-  r.run.dynamics = answer("dynamic") != 0;
-  r.run.k.nsgauss = answer("point_sources");
-  r.run.k.ivgauss = answer("static_gauss");
-  r.run.d.icomb = answer("integrand");
-  r.run.d.igs = answer("gauss");
-  r.run.legacy_spectra = answer("legacy_spectra") != 0;
-  r.run.tolerance = get_doubles(a, "tolerance", r.path).at(0);
-  auto field = [&](const std::string& name) -> const std::vector<double>& {
-    return std::find_if(r.fields.begin(), r.fields.end(),
-                        [&](const Field& f) { return f.name == name; })
-        ->v;
-  };
-  auto count = [&](const char* name) {
-    const std::vector<double>& v = field(name);
-    return v.empty() ? 0 : static_cast<int>(v[0]);
-  };
-  r.nob = static_cast<int>(field("stations/x").size());
-  const int ng = count("fault/ngauss");
-  r.ngp = count("fault/NSTR") * count("fault/NDIP") * ng * ng;
-  if (!r.run.dynamics || H5Lexists(r.file, "dynamic", H5P_DEFAULT) <= 0) return;
-  const H g = need(H5Gopen2(r.file, "dynamic", H5P_DEFAULT), H5Gclose, r.path, "group dynamic");
-  const std::vector<double> span = get_doubles(g, "frequency_numbers", r.path);
-  if (span.size() != 2) fail(r.path, "has no frequency numbers of its dynamic responses");
-  r.first = static_cast<int>(span[0]);
-  r.last = static_cast<int>(span[1]);
-  const std::vector<double> at = get_table<double>(g, "points", 3, H5T_NATIVE_DOUBLE, r.path);
-  for (std::size_t i = 0; i + 2 < at.size(); i += 3)
-    r.points.push_back({at[i], at[i + 1], at[i + 2]});
-  if (static_cast<int>(r.points.size()) != r.ngp)
-    fail(r.path, "holds dynamic responses that do not fit its fault and frequency grid");
-  r.dyn = need(H5Dopen2(g, "response", H5P_DEFAULT), H5Dclose, r.path, "has no dynamic responses");
+  r.read_answers();
+  for (const Field& f : r.fields)
+    if (f.name == "stations/x") r.nob = static_cast<int>(f.v.size());
+  const int ng = r.count("fault/ngauss");
+  r.ngp = r.count("fault/NSTR") * r.count("fault/NDIP") * ng * ng;
+  if (r.run.dynamics && H5Lexists(r.file, "dynamic", H5P_DEFAULT) > 0) r.read_dynamic();
 }
 
 Reader::~Reader() = default;

@@ -17,7 +17,6 @@ namespace rudav {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int kDefaultCount = 16;    // frequencies of the default check
 constexpr double kWarnAbove = 0.01;  // a worst change above 1 % of the peak warns
 constexpr double kTighter = 10;      // the refined run's tolerance is the run's divided by this
 constexpr double kNodal = 1e-3;      // traces below this share of the point's largest are nodal
@@ -74,13 +73,15 @@ std::string static_settings(const Model& m) {
          ", nint2 " + std::to_string(w.nint2);
 }
 
-// The dynamic terms at the frequencies ios with the finest grid that fits its capacity (N1
-// and N2 times 2, else 1.5, else 1.25), compared with the run's totals.
+// The dynamic terms at the frequencies ios with the tolerance divided by kTighter and the
+// finest grid that fits its capacity (N1 and N2 times 2, else 1.5, else 1.25, else as they are
+// under error control), compared with the run's totals.
 std::optional<StageChange> dynamic_change(const Model& m, Workspace& ws, const ResultTables& r,
                                           const DynamicChoices& d, const std::vector<int>& ios,
                                           int threads) {
   auto fine = std::make_unique<ResultTables>(r);
-  for (const double factor : {2.0, 1.5, 1.25}) {
+  for (const double factor : {2.0, 1.5, 1.25, 1.0}) {
+    if (factor == 1.0 && !(m.intg.tol > 0)) break;  // a fixed grid refined by nothing
     const auto fm = refined_dynamic(m, factor);
     LogBuffer quiet;  // the refined run's text is not the run's: it is dropped
     try {
@@ -105,17 +106,20 @@ std::optional<StageChange> dynamic_change(const Model& m, Workspace& ws, const R
   return std::nullopt;
 }
 
-// The static terms of every point with the refined static settings, compared with the run's.
+// The static terms of every point with the refined static settings, compared with the run's:
+// relative to the peaks of the total traces when the dynamic terms were computed (the static
+// terms are a part of them, judged like the dynamic ones), else of the static traces.
 StageChange static_change(const Model& m, Workspace& ws, const ResultTables& r,
-                          const StaticChoices& k, int threads) {
+                          const StaticChoices& k, int threads, bool totals) {
   const auto fm = refined_static(m);
   auto fine = std::make_unique<ResultTables>(m.freqf.NOM + 1, m.obs.NOB, m.iflt.ntw);
   LogBuffer quiet;
   hkqvws(*fm, ws, quiet.log(), k, *fine, threads);
   std::vector<int> ios;
   for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io) ios.push_back(io);
-  StageChange s =
-      compare_traces(m, {&r.gxs, &r.gys, &r.gzs}, {&fine->gxs, &fine->gys, &fine->gzs}, ios);
+  const std::array<const Mat1<cplx>*, 3> whole = {&r.gx, &r.gy, &r.gz};
+  StageChange s = compare_traces(m, {&r.gxs, &r.gys, &r.gzs}, {&fine->gxs, &fine->gys, &fine->gzs},
+                                 ios, totals ? &whole : nullptr);
   s.stage = "static";
   s.refined = static_settings(*fm);
   s.run = static_settings(m);
@@ -127,11 +131,10 @@ StageChange static_change(const Model& m, Workspace& ws, const ResultTables& r,
 std::vector<int> accuracy_frequencies(int nom, int every) {
   std::vector<int> ios;
   if (nom < 1) return ios;
-  if (every <= 0) {
-    // About NOM/8 frequencies at most 16: each costs about two of the run's own.
-    const int count = std::clamp(nom / 8, 1, kDefaultCount);
-    every = std::max(1, (nom + count - 1) / count);
-  }
+  // By default every frequency: the error of a grid changes fast with the frequency (a pole
+  // that a panel does not resolve at one frequency is resolved at the next), so a sample of
+  // the band misses the worst of it (every 4th frequency read 1.7 times too low in a test).
+  if (every <= 0) every = 1;
   // The lowest frequency always: its grid ends at the smallest wavenumber omega/cfin, so it is
   // the one most sensitive to cfac.
   ios.push_back(2);
@@ -162,7 +165,9 @@ std::unique_ptr<Model> refined_static(const Model& m) {
 
 StageChange compare_traces(const Model& m, const std::array<const Mat1<cplx>*, 3>& run,
                            const std::array<const Mat1<cplx>*, 3>& fine,
-                           const std::vector<int>& ios) {
+                           const std::vector<int>& ios,
+                           const std::array<const Mat1<cplx>*, 3>* peaks) {
+  const std::array<const Mat1<cplx>*, 3>& of = peaks != nullptr ? *peaks : run;
   StageChange s;
   s.compared = static_cast<int>(ios.size());
   s.points.resize(static_cast<std::size_t>(m.obs.NOB));
@@ -170,7 +175,7 @@ StageChange compare_traces(const Model& m, const std::array<const Mat1<cplx>*, 3
     std::array<double, 3> peak{};
     for (int c = 0; c < 3; ++c)
       for (int io = m.freqf.nom1; io <= m.freqf.NOM + 1; ++io)
-        peak[c] = std::max(peak[c], std::abs((*run[c])(io, p)));
+        peak[c] = std::max(peak[c], std::abs((*of[c])(io, p)));
     // A trace that vanishes by symmetry holds only rounding: it is measured against a
     // thousandth of the point's largest trace instead of its own peak.
     const double floor = kNodal * *std::max_element(peak.begin(), peak.end());
@@ -236,7 +241,7 @@ void check_accuracy(const Model& m, Workspace& ws, const ResultTables& r,
       err << "rudav: accuracy: the wavenumber grid cannot be refined within its capacity of "
              "9913 points; the dynamic terms are not checked\n";
   }
-  if (k && k->iout != 1) stages.push_back(static_change(m, ws, r, *k, threads));
+  if (k && k->iout != 1) stages.push_back(static_change(m, ws, r, *k, threads, d && d->iout != 1));
   ws.nevd = evaluations;  // the run's own count
   if (stages.empty()) {
     err << "rudav: accuracy: no stage was computed, nothing to check\n";

@@ -33,11 +33,9 @@ struct StageChange {
 };
 
 // The frequency numbers an accuracy check recomputes: with every = K > 0 each K-th frequency
-// number above the zero frequency (K + 1, 2K + 1, ...), otherwise about a sixteenth-spread of
-// the band (at most 16, fewer for short runs so that the check stays cheap); the lowest
+// number above the zero frequency (K + 1, 2K + 1, ...), otherwise every one; the lowest
 // frequency above zero (number 2, the most sensitive to cfac) and the highest, NOM + 1, always
-// among them. The zero frequency is a copy of the static terms and
-// is never recomputed.
+// among them. The zero frequency is a copy of the static terms and is never recomputed.
 std::vector<int> accuracy_frequencies(int nom, int every);
 
 // The model of the refined dynamic run: N1 and N2 doubled and cfac raised by half (the final
@@ -49,13 +47,14 @@ std::unique_ptr<Model> refined_dynamic(const Model& m, double factor = 2.0);
 // nint1, nint2 doubled.
 std::unique_ptr<Model> refined_static(const Model& m);
 
-// Per trace, the largest |fine - run| over the frequency numbers ios relative to the peak |run|
-// of the trace over all its computed frequencies (at least a thousandth of the point's largest
-// trace peak, so that a trace that vanishes by symmetry is not judged by its rounding); the
-// tables are x, y, z.
+// Per trace, the largest |fine - run| over the frequency numbers ios relative to the peak of the
+// trace over all its computed frequencies in `peaks` (the run's own tables when null; at least a
+// thousandth of the point's largest trace peak, so that a trace that vanishes by symmetry is not
+// judged by its rounding); the tables are x, y, z.
 StageChange compare_traces(const Model& m, const std::array<const Mat1<cplx>*, 3>& run,
                            const std::array<const Mat1<cplx>*, 3>& fine,
-                           const std::vector<int>& ios);
+                           const std::vector<int>& ios,
+                           const std::array<const Mat1<cplx>*, 3>* peaks = nullptr);
 
 // Writes the report of the stages: a table and a summary line per stage on `err`, a warning
 // naming the settings to raise when the worst change exceeds 1 %, and the same table as CSV

@@ -172,13 +172,13 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   og->needs(sf);
   std::vector<int> every;
   auto* acc = app.add_option("--check-accuracy", every,
-                             "after the run, recompute every K-th frequency (default: about 16 "
-                             "over the band, the lowest and the highest always) with N1, N2 "
+                             "after the run, recompute every frequency (or every K-th, the lowest "
+                             "and the highest always) with the tolerance divided by ten, N1, N2 "
                              "doubled and cfac raised by half, and the static terms with doubled "
                              "range ends and panel counts; report the largest change per point "
                              "and component on stderr and in accuracy.csv (the dynamic check "
-                             "costs about a quarter of the dynamic terms, the static one about "
-                             "twice the static terms)")
+                             "costs about twice the dynamic terms, every K-th frequency a K-th "
+                             "of that; the static one about twice the static terms)")
                   ->expected(0, 1)
                   ->allow_extra_args(false)
                   ->check(frequency_spacing())

@@ -11,21 +11,18 @@
 namespace rudav {
 namespace {
 
-TEST(AccuracyReport, FrequenciesAreSpreadOverTheBandAndEndAtTheHighest) {
+TEST(AccuracyReport, FrequenciesAreAllOrEveryKthWithTheLowestAndTheHighest) {
   struct Case {
     int nom, every;
     std::vector<int> want;
   };
   const Case cases[] = {
-      {128, 0, {2, 9, 17, 25, 33, 41, 49, 57, 65, 73, 81, 89, 97, 105, 113, 121, 129}},
-      {20, 0, {2, 11, 21}},  // a short run checks few frequencies: the check stays cheap
-      {10, 4, {2, 5, 9, 11}},
-      {3, 5, {2, 4}},
-      {1, 0, {2}},
+      {6, 0, {2, 3, 4, 5, 6, 7}},  // by default every frequency above zero
+      {10, 4, {2, 5, 9, 11}},     {3, 5, {2, 4}}, {1, 0, {2}}, {0, 0, {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(accuracy_frequencies(c.nom, c.every), c.want) << c.nom << " " << c.every;
-  EXPECT_EQ(accuracy_frequencies(8192, 0).size(), 17u);
+  EXPECT_EQ(accuracy_frequencies(8192, 0).size(), 8192u);
 }
 
 TEST(AccuracyReport, ComparesEachTraceWithItsOwnPeakAndWarnsAboveOnePercent) {
@@ -46,6 +43,17 @@ TEST(AccuracyReport, ComparesEachTraceWithItsOwnPeakAndWarnsAboveOnePercent) {
   EXPECT_EQ(s.points[1][1].io, 3);
   EXPECT_NEAR(s.points[0][2].rel, 0.004, 1e-15);
   EXPECT_EQ(s.points[0][0].rel, 0.0);
+  // Judged against the peaks of other tables (the totals a static part belongs to), ten times
+  // larger: the same changes are a tenth as large.
+  Mat1<cplx> total[3] = {{5, 2}, {5, 2}, {5, 2}};
+  for (int c = 0; c < 3; ++c)
+    for (int io = 1; io <= 5; ++io)
+      for (int p = 1; p <= 2; ++p) total[c](io, p) = 10.0 * run[c](io, p);
+  const std::array<const Mat1<cplx>*, 3> peaks = {&total[0], &total[1], &total[2]};
+  const StageChange part = compare_traces(*m, {&run[0], &run[1], &run[2]},
+                                          {&fine[0], &fine[1], &fine[2]}, {3, 5}, &peaks);
+  EXPECT_DOUBLE_EQ(part.points[1][1].rel, 0.003);
+  EXPECT_NEAR(part.points[0][2].rel, 0.0004, 1e-15);
 
   StageChange named = s;
   named.stage = "dynamic";

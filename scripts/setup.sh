@@ -3,8 +3,8 @@
 # (run as root or through sudo): the compiler and CMake, GoogleTest, CLI11 for the command lines,
 # nlohmann-json for the description file, PROJ for station files, matplotlib for the time-history pictures, numpy
 # for the Python reader of result files, the
-# SAC/miniSEED converters the SAC files are checked with, and GNU time for the benchmark's
-# peak-memory figures.
+# SAC/miniSEED converters the SAC files are checked with, GNU time for the benchmark's
+# peak-memory figures, and HDF5 (the C library and h5py) for the response stores.
 # With --fuzz it also installs clang and its sanitizer and libFuzzer runtimes, which only the
 # fuzz harnesses (scripts/fuzz.sh) need; with --mpi Open MPI for the MPI build. The normal
 # build and tests need neither.
@@ -28,6 +28,9 @@ command -v pkg-config >/dev/null 2>&1 || need+=(pkg-config)
 command -v sac2mseed >/dev/null 2>&1 || need+=(sac2mseed)
 command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)
 [ -x /usr/bin/time ] || need+=(time)
+[ -f /usr/include/hdf5/serial/hdf5.h ] || need+=(libhdf5-dev)
+[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+/usr/bin/python3 -c 'import h5py' >/dev/null 2>&1 || need+=(python3-h5py)
 # The MPI build (cmake -DRUDAV_MPI=ON, scripts/mpi_test.sh) needs Open MPI: setup.sh --mpi.
 if [ "${1:-}" = "--mpi" ]; then
   command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)

@@ -195,6 +195,11 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
                "integrate on the grid of N1, N2 and cfac alone, without error control (as "
                "earlier versions did; for comparisons)")
       ->excludes(tol);
+  std::string store;
+  app.add_option("--store", store,
+                 "also write the medium's responses to unit slip (per Gauss point, station and "
+                 "frequency) and the static terms' fields into DIR/store.h5, for rudav-scenario")
+      ->type_name("DIR");
   app.add_flag("--legacy-spectra", legacy,
                "source spectra as the replaced program formed them, for comparisons");
   app.set_version_flag("--version", std::string("rudav ") + RUDAV_VERSION);
@@ -265,6 +270,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   o.rewrite = terminal_err && (o.batch || !terminal_out);
   o.legacy_spectra = legacy;
   o.tolerance = fixed_grid ? 0.0 : tolerance;
+  if (!store.empty()) o.store = std::filesystem::absolute(store);
   if (acc->count() > 0) o.check_accuracy = every.empty() ? 0 : every.front();
   return {o, 0};
 }

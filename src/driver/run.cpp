@@ -41,6 +41,7 @@
 #include "records/workspace.hpp"
 #include "source/tabulate.hpp"
 #include "statics/hkqvws.hpp"
+#include "store/store.hpp"
 
 #ifndef RUDAV_CONTACT_EMAIL
 #error "RUDAV_CONTACT_EMAIL must be set by the build"
@@ -210,14 +211,31 @@ void warn_answers(const Model& m, Log& log, std::ostream& err, Report& report, b
            "use the regular combination (0) with the static terms");
 }
 
+// Refuses, for a run that writes a response store, what a store cannot hold: several ranks,
+// integrand dumps, Gauss points that change with the wavelength.
+void store_limits(bool static_dump, bool dynamic_dump, bool by_wavelength) {
+  const char* why = ranks::count() > 1 ? "a run on several MPI ranks"
+                    : static_dump      ? "a static integrand dump"
+                    : dynamic_dump     ? "a dynamic integrand dump"
+                    : by_wavelength    ? "Gauss points distributed by the wavelength"
+                                       : nullptr;
+  if (why != nullptr)
+    throw InputError("--store", 0,
+                     std::string("a response store cannot be written by ") + why +
+                         " (run on one rank with fixed Gauss points and no integrand output)");
+}
+
 // The stages in their order, from the banner to the closing line; the answers record is
 // completed by the dialogue on the way, and the result tables are made, at zero, once the
 // model says their size. `input_dir` is the folder relative input names are read from (the
-// working directory when empty); what the summary tells goes to `report`.
+// working directory when empty); what the summary tells goes to `report`. With a store folder
+// the responses to unit slip go there too (the store is renamed into place once the run's
+// files are written).
 void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws, int threads,
             Progress* progress, std::ostream& err, const Answers& answers,
             std::optional<int> check_every, const std::filesystem::path& input_dir,
-            const std::optional<Stations>& stations, Report& report) {
+            const std::optional<Stations>& stations, Report& report,
+            const std::optional<std::filesystem::path>& store) {
   using Clock = std::chrono::steady_clock;
   banner(log);
   const std::string infile = ask.input_file();
@@ -243,35 +261,57 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   const bool statics = !ask.skip_statics();
   std::optional<StaticChoices> kept_k;
   std::optional<DynamicChoices> kept_d;
+  std::vector<UnitStatic> unit_statics;
+  // What the options already answer is refused before any term is computed.
+  if (store)
+    store_limits(answers.iouts.value_or(0) == 1, answers.ioutd.value_or(0) == 1,
+                 answers.igs.value_or(0) != 0);
   if (statics) {
     const StaticChoices k = ask.statics(m);
     kept_k = k;
+    if (store) store_limits(k.iout == 1, false, false);
     if (k.iout == 1) report.files.insert(report.files.end(), {"sint1_d", "sint2_d"});
     const StageProgress sp(progress, "static terms", "points", m.obs.NOB, 1);
     const auto t0 = Clock::now();
-    hkqvws(m, ws, log, k, r, threads, progress);  // adds the static spectra into gxs, gys, gzs
+    // Adds the static spectra into gxs, gys, gzs.
+    hkqvws(m, ws, log, k, r, threads, progress, store ? &unit_statics : nullptr);
     report.stages.push_back(stage_line("static terms", m.obs.NOB, "points", seconds_since(t0)));
   }
-  if (ask.skip_dynamics()) {
+  std::optional<store::Writer> writer;
+  const bool dynamics = !ask.skip_dynamics();
+  const DynamicChoices d = dynamics ? ask.dynamics(m) : DynamicChoices{};
+  if (store) {
+    store_limits(false, d.iout == 1, d.igs != 0);
+    const store::StoreRun run{statics, dynamics,         kept_k.value_or(StaticChoices{}),
+                              d,       m.legacy_spectra, m.intg.tol};
+    writer.emplace(*store, m, run, infile);
+    writer->statics(unit_statics);
+    unit_statics = {};
+  }
+  if (!dynamics) {
     r.gx = r.gxs;
     r.gy = r.gys;
     r.gz = r.gzs;
   } else {
-    const DynamicChoices d = ask.dynamics(m);
     kept_d = d;
     if (d.iout == 1) report.files.push_back("dint_d");
     warn_answers(m, log, err, report, statics, d);
     const long n = static_cast<long>(frequencies(m, d).size());
     const StageProgress sp(progress, "dynamic terms", "frequencies", n, std::min<long>(threads, n));
     const auto t0 = Clock::now();
+    const UnitSink sink = [&](int io, const UnitDynamic& u) { writer->frequency(io, u); };
     // The totals gx, gy, gz on `threads` threads: dynamic terms plus the static tables.
-    hkqvwd(m, ws, log, d, r, {}, threads, progress);
+    hkqvwd(m, ws, log, d, r, {}, threads, progress, writer ? &sink : nullptr);
     report.stages.push_back(stage_line("dynamic terms", n, "frequencies", seconds_since(t0)));
   }
   const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
   write_description(m, answers, infile, "quendal.dxyz", bytes, stations ? &*stations : nullptr,
                     statics ? &r.ust : nullptr);
   report.files.insert(report.files.end(), {"quendal.dxyz", "quendal.json"});
+  if (writer) {
+    writer->finish();
+    report.files.push_back((*store / store::kFileName).string());
+  }
   if (check_every) {  // the run's files are complete; the report goes beside them
     log.flush();
     const auto t0 = Clock::now();
@@ -387,7 +427,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     auto ws = std::make_unique<Workspace>();
     try {
       stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
-             options.check_accuracy, input_dir, stations, report);
+             options.check_accuracy, input_dir, stations, report, options.store);
     } catch (const RunStop&) {
       log.flush();
       ensure_written(check);

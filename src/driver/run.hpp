@@ -26,7 +26,8 @@ struct RunOptions {
   bool batch = false;              // console text to "quendal.log"; `console` gets a short summary
   std::filesystem::path outdir;    // folder of every file written; inputs are read from their paths
   std::filesystem::path stations;  // station file in place of the input file's points (or empty)
-  double origin_lat = 0, origin_lon = 0;  // geographic position of x = y = 0 for the stations
+  double origin_lat = 0, origin_lon = 0;       // geographic position of x = y = 0 for the stations
+  std::optional<std::filesystem::path> store;  // the folder of the response store, if wanted
 };
 
 // Runs the computation once. Prompts and echoes go to `console` (to the log file "quendal.log"

@@ -27,6 +27,7 @@
 #include "parallel/pack.hpp"
 #include "parallel/ranks.hpp"
 #include "source/spectra.hpp"
+#include "source/unit_slip.hpp"
 #include "statics/assembly.hpp"
 #include "statics/gauss.hpp"
 
@@ -79,7 +80,10 @@ bool slips(const Model& m, int kflt) {
 struct Point {
   int io = 0, iob = 0;
   cplx om;
-  cplx gx, gy, gz;  // the dynamic sums of the point
+  cplx gx, gy, gz;              // the dynamic sums of the point
+  bool slip = true;             // whether the current sub-fault slips in some window
+  UnitDynamic* keep = nullptr;  // the responses to unit slip, when a store wants them
+  int gp = 0;                   // the current Gauss point's index in keep
 };
 
 // Signals the end of an integrand-output run after the first contribution.
@@ -105,6 +109,11 @@ void gauss_point(const Model& m, Workspace& ws, Log& log, const DynamicChoices& 
   }
   Uxyz u;
   asmuxyz(gs, rx, ry, u);
+  if (p.keep != nullptr) {
+    const std::size_t at = (static_cast<std::size_t>(p.iob - 1) * p.keep->ngp + p.gp) * 6;
+    unit_fields(p.keep->t, u, sms * m.flt.slen * m.flt.dwid * wgt, &p.keep->g[at]);
+  }
+  if (!p.slip) return;
   for (int itw = 1; itw <= m.iflt.ntw; ++itw) {
     Ten3 en;
     cplx smo;
@@ -123,6 +132,22 @@ void gauss_point(const Model& m, Workspace& ws, Log& log, const DynamicChoices& 
     p.gz += gz * f;
     if (a.iout == 1) throw DumpDone{gx * f, gy * f, gz * f};
   }
+}
+
+// Makes Gauss point (id, ig) of sub-fault kflt the current one of p.keep, noting its position.
+void keep_point(const Model& m, Point& p, int kflt, int id, int ig,
+                const std::array<double, 3>& at) {
+  const int n = m.iflt.ngauss;
+  p.gp = ((kflt - 1) * n + id - 1) * n + ig - 1;
+  if (p.iob == 1) p.keep->at[static_cast<std::size_t>(p.gp)] = at;
+}
+
+// Readies keep for the unit-slip responses of one frequency at every Gauss point and point.
+void ready_keep(const Model& m, UnitDynamic& keep) {
+  unit_tensors(m.flt, keep.t);
+  keep.ngp = m.iflt.NF * m.iflt.ngauss * m.iflt.ngauss;
+  keep.at.assign(static_cast<std::size_t>(keep.ngp), {});
+  keep.g.assign(static_cast<std::size_t>(m.obs.NOB) * keep.ngp * 6, cplx());
 }
 
 // Places the source point at depth zd: its layer in ws.soly and the complex moduli of that
@@ -149,7 +174,8 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, s
   for (int istr = 1; istr <= m.iflt.NSTR; ++istr) {
     const int kflt = (idip - 1) * m.iflt.NSTR + istr;
     ws.kflt = kflt;
-    if (!slips(m, kflt)) continue;
+    p.slip = slips(m, kflt);
+    if (!p.slip && p.keep == nullptr) continue;
     const double sa = (istr - 1) * flt.slen, sb = istr * flt.slen;
     for (int id = 1; id <= ngausw; ++id) {
       const double xi = gaux(id, ngausw);
@@ -169,6 +195,7 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, s
           yf = a.yot;
           td = 0.0;
         }
+        if (p.keep != nullptr) keep_point(m, p, kflt, id, ig, {xf, yf, zd});
         gauss_point(m, ws, log, a, dint, p, xf, yf, td, sms, gwt(id, ngausw, ig, ngausl));
       }
     }
@@ -203,14 +230,17 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   throw RunStop{};
 }
 
-// All observation points of frequency number io: the totals rt.gx, rt.gy, rt.gz of io.
+// All observation points of frequency number io: the totals rt.gx, rt.gy, rt.gz of io, and
+// their responses to unit slip into keep (when given; none at io 1, the static limit).
 void one_frequency(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
-                   std::ostream* dint, ResultTables& rt, int io) {
+                   std::ostream* dint, ResultTables& rt, int io, UnitDynamic* keep) {
   if (io == 1) {
     zero_frequency(m, log, rt);
     return;
   }
   Point p;
+  if (keep != nullptr) ready_keep(m, *keep);
+  p.keep = keep;
   p.io = io;
   p.om = cplx((io - 1) * m.freqf.dOM, m.freqf.omi);
   wvgrid(m, ws, log, io, p.om);
@@ -230,6 +260,7 @@ void one_frequency(const Model& m, Workspace& ws, Log& log, const DynamicChoices
 struct FreqSlot {
   LogBuffer text;
   std::exception_ptr fail;  // what ended the frequency early, if anything
+  UnitDynamic keep;         // its responses to unit slip, when a store wants them
 };
 
 // Readies ws for the run: sizes its grid tables for the run's grids and the source depths one
@@ -255,7 +286,7 @@ using Deliver = std::function<std::size_t(std::size_t i, FreqSlot& s)>;
 // threads are added into ws.
 void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, ResultTables& rt,
                         const std::vector<int>& ios, int nth, Progress* progress,
-                        const Deliver& deliver) {
+                        const Deliver& deliver, bool keep) {
   const std::size_t n = ios.size();
   const auto slots = std::make_unique<FreqSlot[]>(n);
   // The settings the extra workspaces copy, taken before the first thread resizes ws.
@@ -277,14 +308,17 @@ void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, 
   auto work = [&](std::size_t i, int t) {
     FreqSlot& s = slots[i];
     try {
-      one_frequency(m, workspace(t), s.text.log(), a, nullptr, rt, ios[i]);
+      one_frequency(m, workspace(t), s.text.log(), a, nullptr, rt, ios[i],
+                    keep ? &s.keep : nullptr);
     } catch (...) {
       s.fail = std::current_exception();
     }
     if (progress != nullptr) progress->step();
   };
-  // After a failure, the threads busy with later frequencies finish them.
-  ordered_pool(n, nth, n, begin, work, [&](std::size_t i) { return deliver(i, slots[i]); });
+  // After a failure, the threads busy with later frequencies finish them. The responses to unit
+  // slip are large: then only a few frequencies run ahead of the one delivered.
+  const std::size_t ahead = keep ? 4 * static_cast<std::size_t>(nth) : n;
+  ordered_pool(n, nth, ahead, begin, work, [&](std::size_t i) { return deliver(i, slots[i]); });
   for (std::size_t t = 1; t < own.size(); ++t) {
     ws.nevd += own[t]->nevd;
     ws.refine.unmet += own[t]->refine.unmet;
@@ -356,17 +390,21 @@ void share_frequencies(const Model& m, const Workspace& ws, const DynamicChoices
 // progress (when given).
 void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
                           ResultTables& rt, const std::vector<int>& ios, int nth,
-                          Progress* progress) {
+                          Progress* progress, const UnitSink* sink) {
   ranks::Dealer dealer(ios.size(), [&](std::size_t g, const ranks::Item& it) {
     take_frequency(m, log, rt, ios[g], it, progress);
   });
   std::vector<int> mine;
   for (const std::size_t g : dealer.mine()) mine.push_back(ios[g]);
   if (!mine.empty())
-    thread_frequencies(m, ws, a, rt, mine, std::min(nth, static_cast<int>(mine.size())), progress,
-                       [&](std::size_t k, FreqSlot& s) {
-                         return dealer.hand_in(k, frequency_item(m, rt, mine[k], s));
-                       });
+    thread_frequencies(
+        m, ws, a, rt, mine, std::min(nth, static_cast<int>(mine.size())), progress,
+        [&](std::size_t k, FreqSlot& s) {
+          if (sink != nullptr && !s.fail && mine[k] != 1) (*sink)(mine[k], s.keep);
+          s.keep = UnitDynamic{};
+          return dealer.hand_in(k, frequency_item(m, rt, mine[k], s));
+        },
+        sink != nullptr);
   ranks::Tally tally{ws.nevd, ws.refine.unmet};
   const std::optional<ranks::Item> fail = dealer.close(tally);
   ws.nevd = tally[0];
@@ -383,16 +421,18 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Dynamic
 // (when given).
 void frequency_loop(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
                     ResultTables& rt, const std::vector<int>& ios, int threads, Progress* progress,
-                    std::ostream* dump) {
+                    std::ostream* dump, const UnitSink* sink) {
   const int nth = std::min(threads, static_cast<int>(ios.size()));
   if ((nth > 1 || ranks::count() > 1) && dump == nullptr) {
     if (ranks::count() > 1) share_frequencies(m, ws, a, rt, ios, threads);
-    parallel_frequencies(m, ws, log, a, rt, ios, nth, progress);
+    parallel_frequencies(m, ws, log, a, rt, ios, nth, progress, sink);
     return;
   }
   ready_for_run(m, a, ws);
+  UnitDynamic keep;
   for (const int io : ios) {
-    one_frequency(m, ws, log, a, dump, rt, io);
+    one_frequency(m, ws, log, a, dump, rt, io, sink != nullptr ? &keep : nullptr);
+    if (sink != nullptr && io != 1) (*sink)(io, keep);
     log.flush();
     if (progress != nullptr) progress->step();
   }
@@ -428,7 +468,8 @@ std::vector<int> frequencies(const Model& m, const DynamicChoices& a) {
 // Total spectra: the dynamic terms per frequency on the refined grid plus the static spectra.//
 // Total spectra: the dynamic terms per frequency on the refined grid plus the static spectra.
 void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, ResultTables& rt,
-            const std::filesystem::path& dir, int threads, Progress* progress) {
+            const std::filesystem::path& dir, int threads, Progress* progress,
+            const UnitSink* sink) {
   capacity_checks(m, log);
   std::optional<std::ofstream> dint;
   if (a.iout == 1) dint.emplace(io::open_checked(dump_path(dir), "integrand dump"));
@@ -437,8 +478,8 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
   log.chk(io::Free("from HKQVW:").str());
   check_grids(m, ws, log, frequencies(m, a));
   try {
-    frequency_loop(m, ws, log, a, rt, frequencies(m, a), threads, progress,
-                   dint ? &*dint : nullptr);
+    frequency_loop(m, ws, log, a, rt, frequencies(m, a), threads, progress, dint ? &*dint : nullptr,
+                   sink);
   } catch (const DumpDone& d) {
     finish_dump(log, dint, dir, d);
   }
@@ -450,7 +491,7 @@ void hkqvwd_at(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a,
                const std::vector<int>& ios, int threads) {
   capacity_checks(m, log);
   ws.otst.icomb = a.icomb;
-  frequency_loop(m, ws, log, a, rt, ios, threads, nullptr, nullptr);
+  frequency_loop(m, ws, log, a, rt, ios, threads, nullptr, nullptr, nullptr);
 }
 
 // The frequencies rank 0 deals this rank: the model and the loop's settings from rank 0, the
@@ -480,7 +521,7 @@ void hkqvwd_share(Workspace& ws) {
     for (int c = 1; c <= 3; ++c) u.get(rt->gt0(c, iob));
   std::ostringstream none;  // this rank writes no text: rank 0 writes that of every frequency
   Log log(none, none);
-  parallel_frequencies(*m, ws, log, a, *rt, ios, threads, nullptr);
+  parallel_frequencies(*m, ws, log, a, *rt, ios, threads, nullptr, nullptr);
 }
 
 }  // namespace rudav

@@ -10,6 +10,7 @@
 #include "records/answers.hpp"
 #include "records/model.hpp"
 #include "records/results.hpp"
+#include "records/units.hpp"
 #include "records/workspace.hpp"
 
 namespace rudav {
@@ -26,9 +27,13 @@ std::vector<int> frequencies(const Model& m, const DynamicChoices& a);
 // `threads` threads (each with a Workspace of its own; ws is the first); the text, the results
 // and the evaluation count in ws.nevd are those of one thread, and the integrand-output mode
 // always runs on one. The console is flushed after each frequency's text, and each finished
-// frequency counts one step of progress (when given).
+// frequency counts one step of progress (when given). With a sink (fixed Gauss points, no
+// integrand output, one rank) every sub-fault's Gauss points are also evaluated whether it
+// slips or not, and each frequency's responses to unit slip go to the sink in ascending order;
+// the totals are the same bits as without it.
 void hkqvwd(const Model& model, Workspace& ws, Log& log, const DynamicChoices& a, ResultTables& rt,
-            const std::filesystem::path& dir = {}, int threads = 1, Progress* progress = nullptr);
+            const std::filesystem::path& dir = {}, int threads = 1, Progress* progress = nullptr,
+            const UnitSink* sink = nullptr);
 
 // Recomputes the totals rt.gx, rt.gy, rt.gz of the frequency numbers ios only (ascending, no
 // integrand output), on `threads` threads, as hkqvwd computes them: for a check of the run

@@ -26,6 +26,7 @@
 #include "parallel/pack.hpp"
 #include "parallel/ranks.hpp"
 #include "source/spectra.hpp"
+#include "source/unit_slip.hpp"
 #include "statics/assembly.hpp"
 #include "statics/gauss.hpp"
 #include "statics/static_integration.hpp"
@@ -43,10 +44,12 @@ struct Elem {
 };
 
 // What the spreading of the fields takes besides the result tables: the moment tensors of the
-// current sub-fault, the static displacement of the current point, and the integrand dumps of
-// integrand-output mode.
+// current sub-fault, the static displacement of the current point, the integrand dumps of
+// integrand-output mode, and the fields per unit slip a response store keeps.
 struct Work {
   Ens ens;
+  UnitTensors unit;                         // the tensors of unit slip, when a store wants them
+  std::vector<UnitStatic>* keep = nullptr;  // the Gauss points' fields per unit slip, or null
   std::array<cplx, 3> ust{};  // static displacement of the current point: no delays, no spectrum
   std::unique_ptr<std::ofstream> d1, d2;
 };
@@ -60,6 +63,7 @@ struct GaussTerm {
   double td = 0;
   cplx share;
   double wt = 0;
+  double xf = 0, yf = 0, zd = 0;  // the point's position, m
 };
 
 // What the Gauss points of one sub-fault and observation point leave for their spread, in
@@ -133,6 +137,19 @@ void spread0(const Model& m, const Work& w, const Elem& e, const Uxyz& u0, doubl
     const std::array<cplx, 3> g = window_term(m, w, u0, om1, edt, itw, res.smos(1, itw), share, wt);
     for (int c = 0; c < 3; ++c) res.gt0(c + 1, e.iob) += g[static_cast<std::size_t>(c)];
   }
+}
+
+// Appends the fields per unit slip of Gauss term g of sub-fault kflt, seen from point iob, to
+// w.keep.
+void keep_term(Work& w, int iob, int kflt, const GaussTerm& g) {
+  UnitStatic& s = w.keep->emplace_back();
+  s.iob = iob;
+  s.kflt = kflt;
+  s.xf = g.xf;
+  s.yf = g.yf;
+  s.zd = g.zd;
+  unit_fields(w.unit, g.u, g.share * g.wt, s.g.data());
+  if (g.with_u0) unit_fields(w.unit, g.u0, g.share * g.wt, s.g0.data());
 }
 
 // Adds the field u of one Gauss point to the static spectra of the element's observation point
@@ -216,6 +233,9 @@ void elemgs(const Model& m, Workspace& ws, Log& log, const Keys& k, const Elem& 
         yf = k.yot;
       }
       GaussTerm& t = out.terms.emplace_back();
+      t.xf = xf;
+      t.yf = yf;
+      t.zd = zd;
       t.td = std::sqrt((xf - m.hypo.xhyp) * (xf - m.hypo.xhyp) +
                        (yf - m.hypo.yhyp) * (yf - m.hypo.yhyp) + zz * zz) /
                  f.Vr +
@@ -379,6 +399,7 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
     for (const GaussTerm& g : out->terms) {
       spread(m, log, k, w, e, g.u, g.td, g.share, g.wt, res);
       if (g.with_u0) spread0(m, w, e, g.u0, g.td, g.share, g.wt, res);
+      if (w.keep != nullptr) keep_term(w, iob, kflt, g);
     }
     if (kflt < nf) return nsub;
     gsttls(log, ntw, ntl, ntp);
@@ -499,7 +520,7 @@ void hkqvws_share(Workspace& ws) {
 }
 
 void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, ResultTables& res,
-            int threads, Progress* progress) {
+            int threads, Progress* progress, std::vector<UnitStatic>* keep) {
   // Capacity checks, then the observation points in order, their sub-faults on the threads
   // (and the points over the ranks of an MPI run).
   if (m.strc.NL > kMaxLayers)
@@ -509,6 +530,8 @@ void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, Res
   if (m.iflt.NF > kMaxSubFaults)
     io::capstop(log, " FROM HKQVWs:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
   auto w = std::make_unique<Work>();
+  w->keep = keep;
+  if (keep != nullptr) unit_tensors(m.flt, w->unit);
   if (k.iout == 1) {
     w->d1 = std::make_unique<std::ofstream>(io::open_checked("sint1_d", "integrand dump"));
     w->d2 = std::make_unique<std::ofstream>(io::open_checked("sint2_d", "integrand dump"));

@@ -1,5 +1,5 @@
-// The command lines of rudav and rudav-modes as a user meets them: help and version print and
-// end without going on to the dialogue; an unknown option or argument is one error line.
+// The command lines of rudav, rudav-modes and rudav-scenario as a user meets them: help and version
+// print and end without going on to the dialogue; an unknown option or argument is one error line.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -36,6 +36,9 @@ TEST(Programs, HelpVersionAndUnknownOptions) {
        "rudav-modes: The following argument was not expected: --bogus"},
       {bin / "tools" / "modes" / "rudav-modes", "a.csv b.csv", 1, "",
        "rudav-modes: The following argument was not expected: b.csv"},
+      {bin / "tools" / "rudav-scenario", "--help", 0, "rudav-scenario writes the quendal.dxyz", ""},
+      {bin / "tools" / "rudav-scenario", "--version", 0, "rudav-scenario " RUDAV_VERSION "\n", ""},
+      {bin / "tools" / "rudav-scenario", "st", 1, "", "rudav-scenario: SLIP is required"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.exe.filename().string() + " " + c.args);

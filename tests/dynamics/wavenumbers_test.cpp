@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -172,6 +173,42 @@ TEST(Wvgrid, LaysTheSecondRangeAndChecksItsSize) {
                     "\n Boundaries for the Integration ranges:  0.3000E-06  0.2400E-01"
                     "  0.6000E-01\n Integration Increments for Range 2:  0.4500E-02\n");
     }
+  }
+}
+
+TEST(Wvgrid, TheSecondRangeFollowsTheDecayFromTheFault) {
+  // A fault between depths 5 and 6 km; at a low frequency omega/cfin is short of where
+  // exp(-(k - wk1)*dz) has fallen below the tolerance, so under error control the second range
+  // runs on to wk1 + (ln(1/tol) + 3)/dz for a receiver 5 km above the fault, and to the grid of
+  // 8*omi for one within its depths; on a fixed grid it ends at omega/cfin.
+  struct Case {
+    double tol, zr, wk2;
+  };
+  const double wk1 = 1.2 * 0.06 / 300.0;
+  for (const Case& c : {Case{1e-4, 0.0, wk1 + (std::log(1e4) + 3.0) / 5000.0},
+                        Case{1e-4, 5500.0, 8 * 0.25 / 100.0}, Case{0.0, 0.0, 0.06 / 100.0}}) {
+    SCOPED_TRACE(c.zr);
+    Grid g({}, 8);
+    g.m->intg.N2 = 4;
+    g.m->intg.crmin = 300.0;
+    g.m->intg.cfin = 100.0;
+    g.m->intg.tol = c.tol;
+    g.m->freqf.omi = 0.25;
+    g.m->flt.zorg = 6000.0;
+    g.m->flt.dwid = 1000.0;
+    g.m->flt.dip = std::acos(-1.0) / 2;
+    g.m->iflt.NDIP = 1;
+    g.m->obs.NOB = 1;
+    g.m->obs.zob(1) = c.zr;
+    wvgrid(*g.m, *g.ws, g.log, Grid::io, cplx(0.06, 0.25));
+    const Wvnum& w = g.ws->wvnum;
+    EXPECT_NEAR(w.wk2, c.wk2, 1e-12 * c.wk2);
+    EXPECT_NEAR(w.wn(w.NWN), w.wk2, 1e-12 * w.wk2);
+    // Another receiver depth lays the second range again, with every panel whole.
+    g.ws->wvnum.kid(2) = 7;
+    wvrange2(*g.m, *g.ws, 0.06, c.zr == 0.0 ? 5500.0 : 0.0);
+    EXPECT_EQ(g.ws->wvnum.kid(2), 0);
+    if (c.tol > 0) EXPECT_NE(g.ws->wvnum.wk2, c.wk2);
   }
 }
 

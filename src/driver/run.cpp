@@ -448,7 +448,8 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     if (ws->refine.unmet > 0)
       err << "rudav: warning: " << ws->refine.unmet
           << " panels of the dynamic integrals could not be refined to the tolerance (the grid "
-             "ran out of room for added points); raise N1 and N2\n";
+             "ran out of room for added points, or ten halvings did not suffice); raise N1 and "
+             "N2\n";
     close(true);
     return 0;
   } catch (const RunStop&) {

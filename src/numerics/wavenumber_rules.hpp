@@ -190,12 +190,6 @@ inline bool halves_agree(const Qvw& s, const Qvw& l, const Qvw& r, double h,
 inline constexpr double kStall = 0.5;
 inline constexpr int kStallFrom = 5;
 
-// How far the five-point rule over a pair of panels may differ from the pair's own rules, in
-// allowances (halves_miss is its square), for the pair to be taken: the five-point value is
-// taken then, which errs far less than that difference where the amplitude is smooth over the
-// pair (where it is not, the difference is large and the panels are halved).
-inline constexpr double kPairTrust = 3.0;
-
 // Adds to acc the integral over the panel (ka, kb, kc) of half-width h, with points a, b, c and
 // rule s over them, under the error control at halving level `level`, whose panel missed by
 // `above` (halves_miss; infinite at the laid grid). rule(a, b, c, h, s) forms a rule;
@@ -233,8 +227,8 @@ int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const
 // Adds to acc the panels kept in kept, under the error control rf with the integral's maxima
 // smx. Two neighbouring panels of equal width are first tested against the rule of the next
 // order over the five points they hold (rule5), which costs no evaluation; when the two agree
-// to kPairTrust allowances the five-point value is taken, and each panel is halved
-// (refine_panel) when they do not or when a panel has no neighbour of its width. The half-width of a panel is dw2 beyond entry 2*mw+1
+// the five-point value is taken, and each panel is halved (refine_panel) when they do not or
+// when a panel has no neighbour of its width. The half-width of a panel is dw2 beyond entry 2*mw+1
 // (the second range), else its own. rule and eval as for refine_panel; rule5(a, b, c, d, e, h,
 // s) forms the five-point rule over points h apart. Returns the evaluations made.
 template <class P, class Rule, class Rule5, class Eval>
@@ -254,8 +248,8 @@ int settle(Wvnum& g, int mw, const StagePoints<P>& kept, const std::array<double
       Qvw s2, s5;
       rule(kept.at(kb + 1), kept.at(kb + 2), kept.at(kb + 3), h, s2);
       rule5(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), kept.at(kb + 2), kept.at(kb + 3), h, s5);
-      if (halves_miss(s5, s1, s2, 2.0 * h, smx, rf.eps) <= kPairTrust * kPairTrust) {
-        acc.addmul(s5, 1.0);
+      if (halves_agree(s5, s1, s2, 2.0 * h, smx, rf.eps)) {
+        acc.addmul(s5, 1.0);  // errs far less than the difference where the two agree
       } else {
         nev += halve(kb, h, s1);
         nev += halve(kb + 2, h, s2);

@@ -27,6 +27,8 @@
 #include "dynamics/poles.hpp"
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
+#include "io/checked_file.hpp"
+#include "io/file_set.hpp"
 #include "io/free_form.hpp"
 #include "io/record_reader.hpp"
 #include "parallel/ranks.hpp"
@@ -181,7 +183,7 @@ void warn_answers(const Model& m, Log& log, std::ostream& err, bool statics,
 // model says their size.
 void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace& ws, int threads,
             Progress* progress, std::ostream& err, const Answers& answers,
-            std::optional<int> check_every) {
+            std::optional<int> check_every, io::FileSet& files) {
   banner(log);
   const std::string infile = ask.input_file();
   indat(m, infile, log);
@@ -212,20 +214,91 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     hkqvwd(m, ws, log, d, r, {}, threads, progress);
   }
   const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
-  write_description(m, answers, infile, "quendal.dxyz", bytes);
-  if (check_every) {  // the run's files are complete; the report goes beside them
+  files.write("quendal.dxyz", "result file", [&](std::ostream& out) { out << bytes; });
+  const std::string text = description(m, answers, infile, "quendal.dxyz", bytes);
+  files.write("quendal.json", "description file", [&](std::ostream& out) { out << text; });
+  if (check_every) {  // the report goes beside the run's files, in the same set
     log.flush();
-    check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err, "accuracy.csv");
+    check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err,
+                   files.stage("accuracy.csv"));
   }
   log.con("");
   log.con(Free(" Use \"pelvo\" for FFT"));
 }
 
-// A check file that could not be written in full (a full disk, say) fails the run: its echo
-// is what the user checks the input by.
-void ensure_written(const std::ofstream& check) {
-  if (!check)
-    throw InputError("check-Mirox.csv", 0, "the check file could not be written completely");
+// The check file of the run while it goes, and under the name it keeps when the run fails.
+constexpr const char* kCheckFile = "check-Mirox.csv";
+constexpr const char* kFailedCheckFile = "check-Mirox-failed.csv";
+
+// The files a run's set may hold: those of an earlier set that a new set does not hold are
+// removed when it is made current, so that the folder never mixes two runs.
+const std::vector<std::string> kSetFiles = {
+    "quendal.dxyz",   "quendal.json",  kCheckFile,     kFailedCheckFile, "accuracy.csv",
+    "sint1_d",        "sint2_d",       "dint_d",       "Ramp_Slip.csv",  "Ramp_Amp.csv",
+    "Yoffe_Slip.csv", "Yoffe_Amp.csv", "N&M_Slip.csv", "N&M_Amp.csv"};
+
+// Exit statuses (README): a stop at a limit of the computation, and an output that could not
+// be written, besides 1 for bad input and 0 for success.
+constexpr int kStatusStop = 3;
+constexpr int kStatusBusy = 4;
+constexpr int kStatusWrite = 5;
+
+// Closes the check file; one that could not be written in full (a full disk, say) fails the
+// run: its echo is what the user checks the input by.
+void close_check(std::ofstream& check, io::FileSet& files) {
+  io::close_checked(check, kCheckFile, "check file", files.stage(kCheckFile));
+}
+
+// The run in the file set `files`: the stages, then the set made current (exit status 0), or,
+// when the run fails, its check file kept under its own name and the error passed on.
+int run_in_set(io::FileSet& files, std::istream& keys_in, std::ostream& console, std::ostream& err,
+               const RunOptions& options, int threads) {
+  std::ofstream check = io::open_checked(kCheckFile, "check file", files.stage(kCheckFile));
+  Log log(console, check);
+  log.set_stage([&files](const std::filesystem::path& name) { return files.stage(name.string()); });
+  // Without the keyboard, a pause of the slip tabulation reads from an empty input and goes on.
+  std::istringstream no_keys;
+  io::RecordReader keys(options.ask ? keys_in : no_keys, "standard input");
+  Answers answers = options.answers;
+  Dialogue ask(log, answers, options.ask ? &keys : nullptr);
+  std::optional<Progress> progress;
+  if (options.progress) progress.emplace(err, options.rewrite);
+  auto model = std::make_unique<Model>();
+  model->legacy_spectra = options.legacy_spectra;
+  auto ws = std::make_unique<Workspace>();
+  try {
+    try {
+      stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
+             options.check_accuracy, files);
+    } catch (const RunStop& s) {
+      if (!s.done) throw;  // an integrand dump ends the run when it is complete
+    }
+    log.flush();
+    close_check(check, files);
+    console.flush();
+    if (!console) throw WriteError("standard output", 0, "the console text could not be written");
+    files.commit(kSetFiles);
+  } catch (const RunStop& s) {
+    // The check file holds why the run stopped; when it is incomplete, that is said first.
+    log.flush();
+    const bool lost = !check;
+    check.close();
+    files.keep(kCheckFile, kFailedCheckFile);
+    if (lost)
+      throw WriteError(
+          kCheckFile, 0,
+          "the check file could not be written completely (the run stopped: " + s.why + ")");
+    throw;
+  } catch (...) {
+    log.flush();
+    check.close();
+    files.keep(kCheckFile, kFailedCheckFile);
+    throw;
+  }
+  // The work of the dynamic terms, for benchmarks; standard error only, so that the
+  // console and the files keep their texts.
+  if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';
+  return 0;
 }
 
 }  // namespace
@@ -239,38 +312,20 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
   try {
     const int threads = thread_count(options);
     InDir in_dir(workdir);
-    std::ofstream check("check-Mirox.csv", std::ios::trunc);
-    if (!check) throw InputError("check-Mirox.csv", 0, "the check file cannot be created");
-    Log log(console, check);
-    // Without the keyboard, a pause of the slip tabulation reads from an empty input and goes on.
-    std::istringstream no_keys;
-    io::RecordReader keys(options.ask ? keys_in : no_keys, "standard input");
-    Answers answers = options.answers;
-    Dialogue ask(log, answers, options.ask ? &keys : nullptr);
-    std::optional<Progress> progress;
-    if (options.progress) progress.emplace(err, options.rewrite);
-    auto model = std::make_unique<Model>();
-    model->legacy_spectra = options.legacy_spectra;
-    auto ws = std::make_unique<Workspace>();
-    try {
-      stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
-             options.check_accuracy);
-    } catch (const RunStop&) {
-      log.flush();
-      ensure_written(check);
-      throw;
-    } catch (...) {
-      log.flush();
-      throw;
-    }
-    log.flush();
-    ensure_written(check);
-    // The work of the dynamic terms, for benchmarks; standard error only, so that the
-    // console and the files keep their texts.
-    if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';
-    return 0;
-  } catch (const RunStop&) {
-    return 0;
+    io::FileSet files(".");
+    return run_in_set(files, keys_in, console, err, options, threads);
+  } catch (const RunStop& s) {
+    console.flush();
+    err << "rudav: the run stopped: " << s.why << " (the check file of the run is "
+        << kFailedCheckFile << ")\n";
+    return kStatusStop;
+  } catch (const io::BusyError& e) {
+    err << "rudav: " << e.what() << '\n';
+    return kStatusBusy;
+  } catch (const WriteError& e) {
+    console.flush();
+    err << "rudav: " << e.what() << '\n';
+    return kStatusWrite;
   } catch (const InputError& e) {
     console.flush();
     err << "rudav: " << e.what() << '\n';
@@ -287,7 +342,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     console.flush();
     err << "rudav: not enough memory for the working tables (each computing thread has its own, "
            "sized by the wavenumber grid and the layers; set RUDAV_THREADS lower)\n";
-    return 1;
+    return kStatusWrite;
   }
 }
 

@@ -60,7 +60,7 @@ struct PhaseFile {
 [[noreturn]] void stop_chk(Log& log, const io::Free& line) {
   log.chk(line.str());
   log.flush();
-  throw RunStop{};
+  throw RunStop{line.str()};
 }
 
 // The highest Love and Rayleigh mode indices of every frequency, read in step.
@@ -165,7 +165,7 @@ void check_stored(const Model& model, Log& log, int io) {
     log.chk(line.str());
     log.con(line.str());
     log.flush();
-    throw RunStop{};
+    throw RunStop{line.str()};
   };
   for (int i = 1; i <= nw - 1; ++i) {
     if (model.pole.CS(io, i) == 0.0) stop_both(" FROM PHSBRC: CS=0 !!");

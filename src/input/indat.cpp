@@ -30,7 +30,9 @@ namespace {
   if (to_console)
     for (const char* s : lines) log.con(Free(s));
   log.flush();
-  throw RunStop{};
+  std::string why;
+  for (const char* s : lines) why += (why.empty() ? "" : " ") + std::string(s);
+  throw RunStop{why};
 }
 
 // Reads the time sampling (nt, dt, tmin, omi) and derives the frequency grid.

@@ -78,7 +78,8 @@ struct SubFault {
   log.con(io::Free("FROM HKQVWs: The observation point coincides with a Gauss point !!!"));
   log.con(io::Free("iob,idip,istr") << e.iob << e.idip << e.istr);
   log.flush();
-  throw RunStop{};
+  throw RunStop{"FROM HKQVWs: The observation point coincides with a Gauss point !!! IOB=" +
+                std::to_string(e.iob)};
 }
 
 // The integrand-output stop after the first contribution.
@@ -96,10 +97,10 @@ struct SubFault {
   log.con(
       io::Free("Plot them with any plotting tool: column 1 is the integration variable, "
                "then Re and Im of qx, vx, wx, qz, wz for orders 0, 1, 2."));
-  io::close_checked(*w.d1, "sint1_d", "integrand dump");
-  io::close_checked(*w.d2, "sint2_d", "integrand dump");
+  io::close_checked(*w.d1, "sint1_d", "integrand dump", log.out("sint1_d"));
+  io::close_checked(*w.d2, "sint2_d", "integrand dump", log.out("sint2_d"));
   log.flush();
-  throw RunStop{};
+  throw RunStop{"", true};
 }
 
 // The term of the field u of one Gauss point in window itw at the frequency om1 (edt its
@@ -506,8 +507,10 @@ void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, Res
     io::capstop(log, " FROM HKQVWs:NF>NC !!!!!!!!!!", " NF,NC=", m.iflt.NF, kMaxSubFaults);
   auto w = std::make_unique<Work>();
   if (k.iout == 1) {
-    w->d1 = std::make_unique<std::ofstream>(io::open_checked("sint1_d", "integrand dump"));
-    w->d2 = std::make_unique<std::ofstream>(io::open_checked("sint2_d", "integrand dump"));
+    w->d1 = std::make_unique<std::ofstream>(
+        io::open_checked("sint1_d", "integrand dump", log.out("sint1_d")));
+    w->d2 = std::make_unique<std::ofstream>(
+        io::open_checked("sint2_d", "integrand dump", log.out("sint2_d")));
   }
   if (ranks::count() > 1 && k.iout != 1) {
     share_points(m, k, threads);

@@ -312,15 +312,21 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
   const int nf = m.iflt.NF;
   const std::size_t np = points.size();
   // The closest distances of every point and their text, first.
+  // A point whose search stops the run keeps the stop until its text is written in its turn.
   std::vector<std::vector<double>> rrm(np);
   std::vector<LogBuffer> head(np);
+  std::vector<std::exception_ptr> head_fail(np);
   auto closest = [&](std::size_t i, int) {
     std::vector<double>& r = rrm[i];
     r.assign(static_cast<std::size_t>(nf), 0.0);
-    if (k.iout == 1)
-      r[0] = 9999999.0;
-    else
-      rrmsrch(m, head[i].log(), points[i], k.nsgauss, k.nsgauss == 1, r.data());
+    try {
+      if (k.iout == 1)
+        r[0] = 9999999.0;
+      else
+        rrmsrch(m, head[i].log(), points[i], k.nsgauss, k.nsgauss == 1, r.data());
+    } catch (...) {
+      head_fail[i] = std::current_exception();
+    }
   };
   const std::size_t nsub = np * static_cast<std::size_t>(nf);
   const int nth = static_cast<int>(
@@ -344,6 +350,11 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
     const std::size_t ip = i / static_cast<std::size_t>(nf);
     const int kflt = static_cast<int>(i % static_cast<std::size_t>(nf)) + 1;
     auto out = std::make_unique<SubFault>();
+    if (head_fail[ip]) {
+      out->fail = head_fail[ip];
+      slot[i % ahead] = std::move(out);
+      return;
+    }
     try {
       subfault(m, *own[static_cast<std::size_t>(t)], k, rrm[ip], points[ip],
                (kflt - 1) / m.iflt.NSTR + 1, (kflt - 1) % m.iflt.NSTR + 1, dumps, *out);

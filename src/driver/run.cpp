@@ -20,6 +20,7 @@
 #include "core/log.hpp"
 #include "core/progress.hpp"
 #include "driver/accuracy.hpp"
+#include "driver/command_line.hpp"
 #include "driver/description.hpp"
 #include "driver/dialogue.hpp"
 #include "driver/serve.hpp"
@@ -103,20 +104,18 @@ void tabulate_slip_function(Model& m, Log& log, io::RecordReader& keys) {
 }
 
 // Threads of the static and dynamic terms: the explicit count, else the environment
-// variable RUDAV_THREADS, a whole number from 1 to kMaxThreads (any other value is refused),
-// else the default count.
+// variable RUDAV_THREADS, read as --threads is (any other value is refused), else the default
+// count.
 int thread_count(const RunOptions& o) {
   if (o.threads) return *o.threads;
   const char* v = std::getenv("RUDAV_THREADS");
   if (v == nullptr) return o.default_threads;
-  const std::string_view s(v);
-  int n = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > kMaxThreads)
+  const std::optional<int> n = thread_number(v);
+  if (!n)
     throw InputError("RUDAV_THREADS", 0,
                      "the number of threads must be a whole number from 1 to " +
-                         std::to_string(kMaxThreads) + ", not \"" + std::string(s) + "\"");
-  return n;
+                         std::to_string(kMaxThreads) + ", not \"" + std::string(v) + "\"");
+  return *n;
 }
 
 // Reports the progress of one stage for its lifetime (nothing without a reporter).

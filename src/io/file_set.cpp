@@ -218,6 +218,10 @@ void FileSet::discard() {
   staged_.clear();
 }
 
+fs::path FileSet::shown(const std::string& name) const {
+  return dir_.empty() || dir_ == "." ? fs::path(name) : dir_ / name;
+}
+
 fs::path FileSet::stage(const std::string& name) {
   const std::lock_guard<std::mutex> lk(mx_);
   if (std::find(staged_.begin(), staged_.end(), name) == staged_.end()) staged_.push_back(name);
@@ -229,7 +233,7 @@ void FileSet::write(const std::string& name, const std::string& what,
   std::ostringstream text;
   fill(text);
   if (!text) throw WriteError(name, 0, "the " + what + " could not be formed: " + cause(ENOMEM));
-  write_bytes(stage(name), text.view(), dir_ / name, what);
+  write_bytes(stage(name), text.view(), shown(name), what);
 }
 
 void FileSet::commit(const std::vector<std::string>& drop) {
@@ -240,7 +244,7 @@ void FileSet::commit(const std::vector<std::string>& drop) {
   }
   for (const std::string& name : names)
     if (const int err = sync_file(part_of(dir_, name)); err != 0)
-      throw WriteError((dir_ / name).string(), 0,
+      throw WriteError(shown(name).string(), 0,
                        "the file could not be forced to the disk: " + cause(err));
   std::string journal = std::string(kJournalHead) + "\n";
   for (const std::string& name : names)
@@ -252,12 +256,12 @@ void FileSet::commit(const std::vector<std::string>& drop) {
   // The journal becomes current in one rename; from then on the commit completes, here or in
   // the recovery of the next run.
   const fs::path part = part_of(dir_, kJournal);
-  write_bytes(part, journal, dir_ / kJournal, "commit journal");
+  write_bytes(part, journal, shown(kJournal), "commit journal");
   std::error_code ec;
   fs::rename(part, dir_ / kJournal, ec);
   if (ec) {
     fs::remove(part, ec);
-    throw WriteError((dir_ / kJournal).string(), 0,
+    throw WriteError(shown(kJournal).string(), 0,
                      "the commit journal cannot be put in place: " + cause(ec.value()));
   }
   sync_dir(dir_);

@@ -69,6 +69,8 @@ class FileSet {
   void keep(const std::string& name, const std::string& kept);
   // The folder.
   const std::filesystem::path& dir() const { return dir_; }
+  // The set's file `name` as messages name it (without the folder when it is the working one).
+  std::filesystem::path shown(const std::string& name) const;
 
  private:
   std::filesystem::path dir_;

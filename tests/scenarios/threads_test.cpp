@@ -119,8 +119,8 @@ TEST(Threads, TheSettingIsReadAsTheOptionIs) {
   const struct {
     const char* value;
     bool taken;
-  } cases[] = {{"4", true},    {"64", true},   {"1", true},   {"04", false}, {"010", false},
-               {"+4", false},  {"0x4", false}, {"4.0", false}, {"65", false}, {"0", false}};
+  } cases[] = {{"4", true},   {"64", true},   {"1", true},    {"04", false}, {"010", false},
+               {"+4", false}, {"0x4", false}, {"4.0", false}, {"65", false}, {"0", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     std::ostringstream out, err;

@@ -1,4 +1,4 @@
-// Poles and branch points of every frequency: the phase-velocity files of "lorvane".
+// Poles and branch points of every frequency: the phase-velocity files of rudav-modes.
 #pragma once
 
 #include <filesystem>

@@ -369,6 +369,7 @@ void indat_records(Model& m, Log& log, io::RecordReader& rd) {
 
 void indat(Model& m, const std::string& infile, Log& log) {
   io::refuse_folder(infile, infile, "an input data file");
+  io::refuse_oversize(infile, infile, "an input data file");
   std::ifstream file(infile);
   if (!file) throw InputError(infile, 0, "the input data file cannot be opened (does it exist?)");
   io::RecordReader rd(file, infile);

@@ -71,6 +71,7 @@ int run(int argc, char** argv) {
     name = trim(keys.line("input data file name"));
   }
   io::refuse_folder(name, name, "an input data file");
+  io::refuse_oversize(name, name, "an input data file");
   std::ifstream file(name);
   if (!file) throw InputError(name, 0, "the input data file cannot be opened");
   io::RecordReader in(file, name);

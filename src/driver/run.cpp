@@ -288,6 +288,16 @@ int run_in_set(io::FileSet& files, std::istream& keys_in, std::ostream& console,
           kCheckFile, 0,
           "the check file could not be written completely (the run stopped: " + s.why + ")");
     throw;
+  } catch (const WriteError& e) {
+    // On a full disk the check file, written as the run goes, fails first: it is the one named.
+    log.flush();
+    const bool lost = !check && e.file() != kCheckFile;
+    const std::string why = lost ? io::stream_cause(files.stage(kCheckFile), errno) : "";
+    check.close();
+    files.keep(kCheckFile, kFailedCheckFile);
+    if (lost)
+      throw WriteError(kCheckFile, 0, "the check file could not be written completely: " + why);
+    throw;
   } catch (...) {
     log.flush();
     check.close();

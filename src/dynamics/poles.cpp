@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/errors.hpp"
-#include "io/fixed_format.hpp"
 #include "io/file_set.hpp"
+#include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 #include "io/record_reader.hpp"
 

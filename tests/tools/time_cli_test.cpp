@@ -366,6 +366,7 @@ TEST(TimeCli, FilesDoNotDependOnTheThreadCount) {
       std::stringstream b;
       b << in.rdbuf();
       const std::string name = e.path().filename().string();
+      if (name == ".rudav.lock") continue;  // the folder's lock, with the process id
       if (!first.count(name)) first[name] = b.str();
       EXPECT_EQ(b.str(), first[name]) << name << " on " << n << " threads";
       ++files;
@@ -392,8 +393,8 @@ TEST(TimeCli, PlotsArePngPictures) {
     EXPECT_GT(fs::file_size(dir / "out" / png), 20000u) << png;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()),
-            3 * 12 + 2)
-      << "nothing but the SAC files, the CSV tables and the two pictures";
+            3 * 12 + 2 + 1)
+      << "nothing but the SAC files, the CSV tables, the two pictures and the folder's lock";
 }
 
 TEST(TimeCli, WarnsWhenTheVelocityHasNotDecayedByTheEndOfTheRecord) {

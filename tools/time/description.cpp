@@ -81,7 +81,7 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
                std::string_view bytes, const Dxyz& d) {
   // Reads the JSON object, ties it to the result file, then takes its values.
   const std::string file = path.string(), res = result.string();
-  const json j = parse(slurp(path, "description file"), file);
+  const json j = parse(slurp(path, "description file", kMaxDescriptionBytes), file);
   if (!j.is_object() || j.value("format", "") != "rudav-description")
     throw InputError(file, 0, "not a rudav description file (\"format\": \"rudav-description\")");
   if (integer(j, "format_version", file) != 1)
@@ -122,6 +122,12 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
   if (!(r.dt > 0) || nt < 1 || nt > 1 << 30 ||
       std::fabs(2 * std::numbers::pi / (static_cast<double>(nt) * r.dt) - r.dOM) > 1e-9 * r.dOM)
     throw InputError(file, 0, "dt and nt must be positive with 2*pi/(nt*dt) = dOM");
+  // The samples nt must hold the result's frequencies up to NOM below their Nyquist number.
+  if (d.NOM > nt / 2)
+    throw InputError(file, 0,
+                     "\"nt\": " + std::to_string(nt) + " samples cannot hold the result's " +
+                         std::to_string(d.NOM) +
+                         " frequencies (at most nt/2 = " + std::to_string(nt / 2) + ")");
   const json& h = member(j, "hypocentre", file, false);
   r.hypo = {number(h, "x", file), number(h, "y", file), number(h, "z", file)};
   for (size_t i = 0; i < pts.size(); ++i) {

@@ -2,22 +2,36 @@
 """Plots the time histories of rudav-time: one column per component, one stacked trace per
 point, and, given the points' distances, a record section sorted by distance."""
 import argparse
+import errno
 import os
 import sys
 
-import matplotlib
+try:
+    import matplotlib
 
-matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
-import numpy as np  # noqa: E402
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    import numpy as np
+except ImportError as e:
+    sys.stderr.write("plot_time.py: %s\n" % e)
+    sys.exit(4)
+
+# The exit status when a picture cannot be written: this plus the error number, which
+# rudav-time turns into the cause (a full disk, the file-size limit).
+WRITE_FAILED = 64
 
 
 def save(fig, png):
-    """Writes the picture whole: to a temporary name in the same folder, then renamed."""
+    """Writes the picture whole: to a temporary name in the same folder, then renamed; a
+    picture that cannot be written ends the script with WRITE_FAILED plus the error number."""
     tmp = "%s.part-%d.png" % (png, os.getpid())
     try:
         fig.savefig(tmp, dpi=110)
         os.replace(tmp, png)
+    except OSError as e:
+        sys.exit(WRITE_FAILED + (e.errno if e.errno and e.errno < 64 else errno.EIO))
+    except MemoryError:
+        sys.exit(WRITE_FAILED + errno.ENOMEM)
     finally:
         if os.path.exists(tmp):
             os.remove(tmp)

@@ -1,6 +1,8 @@
 // The rudav-time program: arguments, output files, warnings and the plot.
 #include "timerun.hpp"
 
+#include <sys/wait.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <regex>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -24,7 +27,7 @@
 #include "description.hpp"
 #include "geo.hpp"
 #include "histories.hpp"
-#include "io/whole_file.hpp"
+#include "io/file_set.hpp"
 #include "sac.hpp"
 
 #ifndef RUDAV_TIME_PLOT_SCRIPT
@@ -212,8 +215,9 @@ void put(std::string& b, double v, std::chars_format f, int prec) {
   b.append(t, r.ptr);
 }
 
-// Writes the CSV table time and the three components of one point and quantity.
-void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const Frame& f,
+// Writes the CSV table `name` of the set `files`: time and the three components of one point
+// and quantity.
+void wrcsv(io::FileSet& files, const std::string& name, const Rebuilder& r, Qty q, const Frame& f,
            const std::vector<double> (&tr)[3]) {
   const char* u = qunit[static_cast<int>(q)];
   std::string b = "time (s)";
@@ -229,7 +233,7 @@ void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const Frame& f,
     }
     b += '\n';
   }
-  io::write_whole_file(path, "CSV table", [&b](std::ostream& out) {
+  files.write(name, "CSV table", [&b](std::ostream& out) {
     out.write(b.data(), static_cast<std::streamsize>(b.size()));
   });
 }
@@ -303,8 +307,8 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   return t;
 }
 
-// Writes the SAC files and the CSV tables of point p.
-void wrpoint(const Options& o, const Frame& f, const Rebuilder& r, const SacTrace& st, int p,
+// Writes the SAC files and the CSV tables of point p into the set `files`.
+void wrpoint(io::FileSet& files, const Frame& f, const Rebuilder& r, const SacTrace& st, int p,
              const std::vector<double> (&tr)[3][3]) {
   for (int q = 0; q < 3; ++q) {
     for (int c = 0; c < 3; ++c) {
@@ -316,9 +320,9 @@ void wrpoint(const Options& o, const Frame& f, const Rebuilder& r, const SacTrac
       t.kuser0 = qunit[q];
       t.cmpaz = c == 1 ? 90.0f : 0.0f;
       t.cmpinc = f.cmpinc[c];
-      wrsac(o.outdir / (pstem(p) + "_" + f.file[c] + "_" + qname[q] + ".sac"), t, tr[q][c]);
+      wrsac(files, pstem(p) + "_" + f.file[c] + "_" + qname[q] + ".sac", t, tr[q][c]);
     }
-    wrcsv(o.outdir / (pstem(p) + "_" + qname[q] + ".csv"), r, static_cast<Qty>(q), f, tr[q]);
+    wrcsv(files, pstem(p) + "_" + qname[q] + ".csv", r, static_cast<Qty>(q), f, tr[q]);
   }
 }
 
@@ -361,6 +365,54 @@ int plot(const Options& o, const std::vector<fs::path>& csvs, const std::vector<
   return std::system(cmd.c_str());
 }
 
+// The exit status of the plot script when a picture cannot be written: 64 plus the error number.
+constexpr int kPlotWriteFailed = 64;
+
+// Draws the pictures of the plotted quantity from the CSV tables `csvs` into the set `files`;
+// returns 0, or 2 when they could not be made (no python3 with matplotlib): the time
+// histories are made current all the same. A picture that cannot be written (a full disk) is
+// a WriteError.
+int pictures(const Options& o, io::FileSet& files, const RunInfo& info,
+             const std::vector<fs::path>& csvs, const std::vector<std::string>& names,
+             const std::vector<double>& dist, std::ostream& out, std::ostream& err) {
+  const std::string png = "time_histories_" + o.plotq + ".png";
+  const std::string section = info.located ? "time_section_" + o.plotq + ".png" : "";
+  const int rc = plot(o, csvs, names, files.stage(png),
+                      section.empty() ? fs::path() : files.stage(section), dist);
+  const int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  if (code > kPlotWriteFailed && code < 128)
+    throw WriteError(files.shown(png).string(), 0,
+                     "the pictures could not be written: " + io::cause(code - kPlotWriteFailed));
+  if (code != 0 || !fs::exists(files.stage(png)) ||
+      (!section.empty() && !fs::exists(files.stage(section)))) {
+    err << "rudav-time: the plot could not be made (python3 with matplotlib is needed; "
+           "--no-plot skips it)\n";
+    return 2;
+  }
+  out << "rudav-time: plot " << (o.outdir / png).string() << "\n";
+  if (section.empty())
+    out << "rudav-time: no record section: the points' positions are unknown without the "
+           "description or the input data file\n";
+  else
+    out << "rudav-time: record section " << (o.outdir / section).string() << "\n";
+  return 0;
+}
+
+// The output files of an earlier run in folder `dir` (SAC files and CSV tables pNNN_..., the
+// pictures): those the new run does not write again are removed when its files are made
+// current, so that the folder never mixes two runs.
+std::vector<std::string> stale_outputs(const fs::path& dir) {
+  static const std::regex kOutput(
+      R"(p[0-9]{3,}_([nexyzu]_)?(disp|vel|acc)\.(sac|csv)|time_(histories|section)_(disp|vel|acc)\.png)");
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (std::regex_match(name, kOutput)) names.push_back(name);
+  }
+  return names;
+}
+
 // Reads the command line; returns -1 to go on, else the exit status (help, version or an
 // error, whose text went to out or err).
 int options(CLI::App& app, const std::vector<std::string>& args, std::ostream& out,
@@ -391,7 +443,7 @@ struct PointOut {
 
 // Rebuilds, checks and writes the traces of point p with the rebuilder r and the trace
 // buffers tr of the calling thread; the texts go to po.
-void onepoint(const Options& o, const Frame& f, const RunInfo& info,
+void onepoint(const Options& o, io::FileSet& files, const Frame& f, const RunInfo& info,
               const std::optional<LatLon>& origin, const Dxyz& d, Rebuilder& r, int p,
               std::vector<double> (&tr)[3][3], PointOut& po) {
   r.all(p, tr);
@@ -415,7 +467,7 @@ void onepoint(const Options& o, const Frame& f, const RunInfo& info,
                 tr[0][1].back(), tr[0][2].back(), peak[0], peak[1], peak[2]);
   po.line = line;
   const SacTrace st = station(info, origin, p);
-  wrpoint(o, f, r, st, p, tr);
+  wrpoint(files, f, r, st, p, tr);
   po.name = st.kstnm;
   po.dist = st.dist;
 }
@@ -423,9 +475,10 @@ void onepoint(const Options& o, const Frame& f, const RunInfo& info,
 // The time histories of every point, dealt over --threads threads (each with its own
 // rebuilder), with the summary lines and warnings printed in the order of the points; the
 // CSV tables of the plotted quantity, the station names and distances (km) go to csvs, names
-// and dist for the plots. The files do not depend on the number of threads.
-void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz& d,
-               std::ostream& out, std::ostream& err, std::vector<fs::path>& csvs,
+// and dist for the plots (the tables at their temporary names in the set `files`). The files do
+// not depend on the number of threads.
+void histories(const Options& o, io::FileSet& files, const Frame& f, const RunInfo& info,
+               const Dxyz& d, std::ostream& out, std::ostream& err, std::vector<fs::path>& csvs,
                std::vector<std::string>& names, std::vector<double>& dist) {
   const std::optional<LatLon> origin =
       o.origin.empty() ? std::nullopt : std::optional<LatLon>(rdorigin(o.origin));
@@ -438,9 +491,9 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
     char b[200];
     std::snprintf(b, sizeof b,
                   "the record length T = %.8g s must be a whole number (2 to 16777216) of "
-                  "steps of %.8g s",
-                  T, set.dt);
-    throw InputError("--dt", 0, b);
+                  "steps of %.8g s%s",
+                  T, set.dt, o.dt > 0 ? "" : " (the run's dt)");
+    throw InputError(o.dt > 0 ? "--dt" : info.source, 0, b);
   }
   for (const auto& w : chkset(d, set)) err << "rudav-time: warning: " << w << "\n";
   Rebuilder first(d, set);
@@ -458,7 +511,7 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
     for (int p; (p = next++) <= d.NOB;) {
       PointOut& po = res[static_cast<size_t>(p - 1)];
       try {
-        onepoint(o, f, info, origin, d, r, p, tr, po);
+        onepoint(o, files, f, info, origin, d, r, p, tr, po);
       } catch (...) {
         po.fault = std::current_exception();
         next = d.NOB + 1;
@@ -490,7 +543,7 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
     if (po.fault) std::rethrow_exception(po.fault);
     err << po.warn;
     out << po.line;
-    csvs.push_back(o.outdir / (pstem(p) + "_" + o.plotq + ".csv"));
+    csvs.push_back(files.stage(pstem(p) + "_" + o.plotq + ".csv"));
     names.push_back(po.name);
     dist.push_back(po.dist);
   }
@@ -509,38 +562,46 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   define(app, o);
   if (const int rc = options(app, args, out, err); rc >= 0) return rc;
   try {
-    const std::string bytes = slurp(o.file, "result file");
+    // The result's folder is locked while it is read, so that a run of rudav cannot replace
+    // the result and its description between the two reads, and a commit a killed run left
+    // there is completed first; a folder that cannot hold a lock (read-only) is read as it is.
+    std::optional<io::FileSet> reading;
+    const fs::path source = o.file.parent_path().empty() ? fs::path(".") : o.file.parent_path();
+    try {
+      reading.emplace(source);
+    } catch (const WriteError&) {
+    }
+    const std::string bytes = slurp(o.file, "result file", kMaxResultBytes);
     Dxyz d = rddxyz(bytes, o.file.string());
     const RunInfo info = runinfo(o, bytes, d);
     d.dOM = info.dOM;
     d.omi = info.omi;
     fs::create_directories(o.outdir);
+    std::optional<io::FileSet> own;
+    std::error_code ec;
+    if (!reading || !fs::equivalent(source, o.outdir, ec)) own.emplace(o.outdir);
+    io::FileSet& files = own ? *own : *reading;
     std::vector<fs::path> csvs;
     std::vector<std::string> names;
     std::vector<double> dist;
-    histories(o, o.components == "neu" ? kNeu : kXyz, info, d, out, err, csvs, names, dist);
-    if (o.plot) {
-      const fs::path png = o.outdir / ("time_histories_" + o.plotq + ".png");
-      const fs::path section =
-          info.located ? o.outdir / ("time_section_" + o.plotq + ".png") : fs::path();
-      if (plot(o, csvs, names, png, section, dist) != 0 || !fs::exists(png) ||
-          (!section.empty() && !fs::exists(section))) {
-        err << "rudav-time: the plot could not be made (python3 with matplotlib is needed; "
-               "--no-plot skips it)\n";
-        return 2;
-      }
-      out << "rudav-time: plot " << png.string() << "\n";
-      if (section.empty())
-        out << "rudav-time: no record section: the points' positions are unknown without the "
-               "description or the input data file\n";
-      else
-        out << "rudav-time: record section " << section.string() << "\n";
-    }
+    histories(o, files, o.components == "neu" ? kNeu : kXyz, info, d, out, err, csvs, names, dist);
+    int status = 0;
+    if (o.plot) status = pictures(o, files, info, csvs, names, dist, out, err);
+    files.commit(stale_outputs(o.outdir));
+    return status;
+  } catch (const io::BusyError& e) {
+    err << "rudav-time: " << e.what() << "\n";
+    return 4;
+  } catch (const WriteError& e) {
+    err << "rudav-time: " << e.what() << "; no file is replaced\n";
+    return 5;
+  } catch (const std::bad_alloc&) {
+    err << "rudav-time: not enough memory for the time histories; no file is replaced\n";
+    return 5;
   } catch (const std::exception& e) {
     err << "rudav-time: " << e.what() << "\n";
     return 1;
   }
-  return 0;
 }
 
 }  // namespace rudav::timeh

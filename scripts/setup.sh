@@ -24,6 +24,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 command -v sac2mseed >/dev/null 2>&1 || need+=(sac2mseed)
 command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)
 [ -x /usr/bin/time ] || need+=(time)
+# The kill harness (scripts/kill_harness.py) slows the renames of the runs it kills with strace.
+command -v strace >/dev/null 2>&1 || need+=(strace)
 # The MPI build (cmake -DRUDAV_MPI=ON, scripts/mpi_test.sh) needs Open MPI: setup.sh --mpi.
 if [ "${1:-}" = "--mpi" ]; then
   command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)

@@ -52,7 +52,8 @@ bool is_part(const std::string& name) {
 }
 
 // Carries out the steps of a journal's text in `dir`: renames whose temporary file is still
-// there, removals of names still there; false when the text is not a complete journal.
+// there, removals of names still there; false when the text is not a complete journal or a
+// step failed (the journal then stays for the next start).
 bool carry_out(const fs::path& dir, const std::string& text) {
   std::istringstream in(text);
   std::string line;
@@ -76,15 +77,17 @@ bool carry_out(const fs::path& dir, const std::string& text) {
       return false;
   }
   if (!complete) return false;
+  bool done = true;
   for (const auto& [from, to] : steps) {
     std::error_code ec;
     if (from.empty())
       fs::remove(dir / to, ec);
     else if (fs::exists(dir / from, ec))
       fs::rename(dir / from, dir / to, ec);
+    done = done && !ec;
   }
   sync_dir(dir);
-  return true;
+  return done;
 }
 
 // The text of a small file (empty when it cannot be read).
@@ -166,7 +169,11 @@ void recover(const fs::path& dir) {
   std::error_code ec;
   if (fs::exists(journal, ec)) {
     // A complete journal is carried out to its end; anything else was never committed.
-    carry_out(dir, small_file(journal));
+    const std::string text = small_file(journal);
+    if (!carry_out(dir, text) && text.ends_with("end\n"))
+      throw WriteError(journal.string(), 0,
+                       "the files of an earlier run could not all be put in place; remove the "
+                       "files or folders in their way");
     fs::remove(journal, ec);
     sync_dir(dir);
   }
@@ -242,6 +249,13 @@ void FileSet::commit(const std::vector<std::string>& drop) {
     const std::lock_guard<std::mutex> lk(mx_);
     names = staged_;
   }
+  // A folder in the way of a file would stop the commit half-way: refused before it starts.
+  for (const std::string& name : names) {
+    std::error_code ec;
+    if (fs::is_directory(dir_ / name, ec))
+      throw WriteError(shown(name).string(), 0,
+                       "the file cannot be put in place: " + cause(EISDIR));
+  }
   for (const std::string& name : names)
     if (const int err = sync_file(part_of(dir_, name)); err != 0)
       throw WriteError(shown(name).string(), 0,
@@ -265,7 +279,9 @@ void FileSet::commit(const std::vector<std::string>& drop) {
                      "the commit journal cannot be put in place: " + cause(ec.value()));
   }
   sync_dir(dir_);
-  carry_out(dir_, journal);
+  if (!carry_out(dir_, journal))
+    throw WriteError(shown(kJournal).string(), 0,
+                     "the files could not all be put in place; the next run completes them");
   fs::remove(dir_ / kJournal, ec);
   sync_dir(dir_);
   const std::lock_guard<std::mutex> lk(mx_);

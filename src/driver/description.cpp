@@ -5,7 +5,6 @@
 
 #include "core/errors.hpp"
 #include "io/checksum.hpp"
-#include "io/whole_file.hpp"
 
 namespace rudav {
 
@@ -71,14 +70,6 @@ std::string description(const Model& m, const Answers& answers, const std::strin
                   {"points", points},
                   {"answers", answers_json(answers, m.legacy_spectra)}};
   return j.dump(2) + "\n";
-}
-
-void write_description(const Model& m, const Answers& answers, const std::string& input_file,
-                       const std::filesystem::path& result, std::string_view bytes) {
-  std::filesystem::path path = result;
-  path.replace_extension(".json");
-  const std::string text = description(m, answers, input_file, result, bytes);
-  io::write_whole_file(path, "description file", [&](std::ostream& out) { out << text; });
 }
 
 }  // namespace rudav

@@ -18,8 +18,4 @@ namespace rudav {
 std::string description(const Model& m, const Answers& answers, const std::string& input_file,
                         const std::filesystem::path& result, std::string_view bytes);
 
-// Writes description(...) whole to the result file's name with the extension ".json".
-void write_description(const Model& m, const Answers& answers, const std::string& input_file,
-                       const std::filesystem::path& result, std::string_view bytes);
-
 }  // namespace rudav

@@ -189,7 +189,7 @@ FileSet::FileSet(fs::path dir) : dir_(std::move(dir)) {
   const fs::path lock = dir_ / kLockFile;
   lock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lock_ < 0)
-    throw WriteError(lock.string(), 0,
+    throw WriteError(shown(kLockFile).string(), 0,
                      "the lock file of the folder cannot be created: " + cause(errno));
   if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
@@ -198,11 +198,11 @@ FileSet::FileSet(fs::path dir) : dir_(std::move(dir)) {
     ::close(lock_);
     lock_ = -1;
     if (err == EWOULDBLOCK)
-      throw BusyError(lock.string(), 0,
+      throw BusyError(shown(kLockFile).string(), 0,
                       "another run (process " + (holder.empty() ? "unknown" : holder) +
                           ") is writing into this folder; wait until it has ended, or run "
                           "in another folder");
-    throw WriteError(lock.string(), 0, "the folder cannot be locked: " + cause(err));
+    throw WriteError(shown(kLockFile).string(), 0, "the folder cannot be locked: " + cause(err));
   }
   const std::string pid = std::to_string(::getpid()) + "\n";
   if (::ftruncate(lock_, 0) == 0) {

@@ -81,6 +81,8 @@ int run(int argc, char** argv) {
                      << ", dOM (rad/s) =" << inp.freqf.dOM);
   modes::ModeTables tab;
   modes::phsmod(inp, modes::ScanOpts{}, log, tab);
+  std::cout.flush();
+  if (!std::cout) throw WriteError("standard output", 0, "the console text could not be written");
   modes::wrfiles(tab, files);
   log.con(" Written: mdl_dat, mdr_dat, phsl1_dat, phsr1_dat");
   return 0;

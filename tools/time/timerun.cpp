@@ -587,6 +587,8 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     histories(o, files, o.components == "neu" ? kNeu : kXyz, info, d, out, err, csvs, names, dist);
     int status = 0;
     if (o.plot) status = pictures(o, files, info, csvs, names, dist, out, err);
+    out.flush();
+    if (!out) throw WriteError("standard output", 0, "the console text could not be written");
     files.commit(stale_outputs(o.outdir));
     return status;
   } catch (const io::BusyError& e) {

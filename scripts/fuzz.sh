@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses of the input data file reader, the phase-velocity reader and
-# rudav-time's result and description readers with clang in build-fuzz/ (AddressSanitizer and UndefinedBehaviorSanitizer on) and runs each
-# for a bounded time: FUZZ_SECONDS per harness (default 5; FUZZ_HARNESSES names a subset, e.g.
-# "dxyz desc"). The seeds are fuzz/corpus/<name>/;
+# rudav-time's result and description readers with clang in build-fuzz/ (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) and runs each for a bounded time: FUZZ_SECONDS per harness
+# (default 5; FUZZ_HARNESSES names a subset, e.g. "dxyz desc"). The seeds are fuzz/corpus/<name>/;
 # what a run learns is kept in build-fuzz/corpus/<name>/ for the next run. A finding stops the
 # harness, leaves its input as build-fuzz/crash-* (or leak-*, timeout-*) and fails the script.
 # Without clang++ (or its libFuzzer runtime) the script says so and succeeds, so that the normal

@@ -29,7 +29,7 @@ run_example() {
     # of answers.txt); progress reports go to the terminal, the console text to console.txt.
     "$bin/rudav" "$input" > console.txt || status=$?
     if [ "$status" -ne 0 ] || [ ! -f quendal.dxyz ]; then
-      echo "rudav stopped (status $status); see $out/console.txt and $out/check-Mirox.csv" >&2
+      echo "rudav stopped (status $status); see $out/console.txt and $out/check-Mirox-failed.csv" >&2
       exit 1
     fi
     "$bin/tools/time/rudav-time" --input "$input" --lowpass 1 --shift 5 > time.txt

@@ -213,9 +213,9 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     hkqvwd(m, ws, log, d, r, {}, threads, progress);
   }
   const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
-  files.write("quendal.dxyz", "result file", [&](std::ostream& out) { out << bytes; });
-  const std::string text = description(m, answers, infile, "quendal.dxyz", bytes);
-  files.write("quendal.json", "description file", [&](std::ostream& out) { out << text; });
+  files.write("quendal.dxyz", "result file", bytes);
+  files.write("quendal.json", "description file",
+              description(m, answers, infile, "quendal.dxyz", bytes));
   if (check_every) {  // the report goes beside the run's files, in the same set
     log.flush();
     check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err,

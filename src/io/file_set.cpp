@@ -240,7 +240,11 @@ void FileSet::write(const std::string& name, const std::string& what,
   std::ostringstream text;
   fill(text);
   if (!text) throw WriteError(name, 0, "the " + what + " could not be formed: " + cause(ENOMEM));
-  write_bytes(stage(name), text.view(), shown(name), what);
+  write(name, what, text.view());
+}
+
+void FileSet::write(const std::string& name, const std::string& what, std::string_view bytes) {
+  write_bytes(stage(name), bytes, shown(name), what);
 }
 
 void FileSet::commit(const std::vector<std::string>& drop) {

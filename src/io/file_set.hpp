@@ -61,6 +61,8 @@ class FileSet {
   // (no memory for the text, a write that fails) is a WriteError naming `name` and `what`.
   void write(const std::string& name, const std::string& what,
              const std::function<void(std::ostream&)>& fill);
+  // Writes the text `bytes` whole to the temporary name of `name` (no copy of it is made).
+  void write(const std::string& name, const std::string& what, std::string_view bytes);
   // Makes every staged file current at once and removes the files `drop` of an older set
   // that this set does not hold; the files are forced to the disk first.
   void commit(const std::vector<std::string>& drop = {});

@@ -23,6 +23,13 @@ const std::string kRudav = (kBin / "rudav").string();
 const std::string kModes = (kBin / "tools" / "modes" / "rudav-modes").string();
 const std::string kTime = (kBin / "tools" / "time" / "rudav-time").string();
 
+// A sanitizer build reserves far more address space than any limit below leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -138,6 +145,42 @@ TEST(Reliability, TheFileSizeLimitIsReportedAndReplacesNothing) {
   }
 }
 
+// Short of memory (a limit on the address space, swept over the range where the result's text
+// of 55 MB, 91 points of 8,211 frequencies, no longer fits) a run either completes with the
+// whole result or fails with status 5 and leaves the previous set: never a cut result with
+// status 0.
+TEST(Reliability, ShortOfMemoryTheResultIsWholeOrNotWritten) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer build cannot run under an address-space limit";
+  Folder f("rudav_reliability_memory");
+  std::string t = slurp(f.dir / "halfspace-in.csv");
+  t = t.substr(0, t.find("\n3\nPoint")) + "\n91\nPoint, x (m), y (m), z (m)\n";
+  for (int p = 1; p <= 91; ++p)
+    t += std::to_string(p) + ", " + std::to_string(1500 + 100 * p) + ", " +
+         std::to_string(2000 + 50 * p) + ", 0.\n";
+  std::ofstream(f.dir / "halfspace-in.csv") << t;
+  f.line(3, "1, 8210");
+  f.line(5, "1, 0.1");
+  std::string count, love, rayleigh;
+  for (int io = 1; io <= 8211; ++io)
+    count += "     0\n", love += "  0.0000000000000000E+00\n", rayleigh += "  3.1848200E+03\n";
+  for (const char* n : {"mdl_dat", "mdr_dat"}) std::ofstream(f.dir / n) << count;
+  std::ofstream(f.dir / "phsl1_dat") << love;
+  std::ofstream(f.dir / "phsr1_dat") << rayleigh;
+  const std::string run = kRudav + " halfspace-in.csv --quiet --no-static --no-dynamic --threads 1";
+  ASSERT_EQ(f.sh(run), 0) << f.err();
+  const std::string whole = slurp(f.dir / "quendal.dxyz"), desc = slurp(f.dir / "quendal.json");
+  ASSERT_EQ(whole.size(), 55292931u);
+  for (const int kb : {120000, 150000, 180000, 210000}) {
+    SCOPED_TRACE(kb);
+    const int status = f.sh("ulimit -v " + std::to_string(kb) + "; exec " + run);
+    EXPECT_EQ(slurp(f.dir / "quendal.dxyz"), whole) << "status " << status;
+    EXPECT_EQ(slurp(f.dir / "quendal.json"), desc);
+    if (status != 0) {
+      EXPECT_NE(f.err().find("not enough memory"), std::string::npos) << f.err();
+    }
+  }
+}
+
 // Endless or oversized input is refused before it is read whole, by each program.
 TEST(Reliability, InputWithoutBoundIsRefusedAtOnce) {
   const struct Case {
@@ -155,7 +198,8 @@ TEST(Reliability, InputWithoutBoundIsRefusedAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Folder f("rudav_reliability_bound");
-    EXPECT_EQ(f.sh("ulimit -v 2000000; " + c.run), 1) << f.err();
+    // The address-space limit keeps a reader without bound from taking the machine's memory.
+    EXPECT_EQ(f.sh((kSanitized ? "" : "ulimit -v 2000000; ") + c.run), 1) << f.err();
     EXPECT_NE(f.err().find(c.says), std::string::npos) << f.err();
   }
 }

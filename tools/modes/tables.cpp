@@ -112,7 +112,7 @@ void wrfiles(const ModeTables& tab, io::FileSet& files) {
       throw WriteError(
           names[k], 0,
           std::string("the text of the ") + whats[k] + " could not be formed: not enough memory");
-    files.write(names[k], whats[k], [&text, k](std::ostream& o) { o << text[k].view(); });
+    files.write(names[k], whats[k], text[k].view());
   }
   files.commit();
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +18,6 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -398,17 +398,38 @@ int pictures(const Options& o, io::FileSet& files, const RunInfo& info,
   return 0;
 }
 
+// True when `name` is the name of an output file of the program: pNNN_[c_]<q>.sac or .csv
+// (NNN three or more digits, c a component letter, q a quantity) or a picture
+// time_<histories|section>_<q>.png.
+bool is_output(std::string_view name) {
+  const auto quantity_then = [](std::string_view s, std::initializer_list<std::string_view> ends) {
+    for (const char* q : qname)
+      for (const std::string_view e : ends)
+        if (s == std::string(q) + std::string(e)) return true;
+    return false;
+  };
+  for (const std::string_view pic : {"time_histories_", "time_section_"})
+    if (name.starts_with(pic) && quantity_then(name.substr(pic.size()), {".png"})) return true;
+  if (!name.starts_with("p")) return false;
+  std::size_t at = 1;
+  while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]))) ++at;
+  if (at < 4 || at >= name.size() || name[at] != '_') return false;
+  std::string_view rest = name.substr(at + 1);
+  if (rest.size() > 2 && rest[1] == '_' &&
+      std::string_view("nexyzu").find(rest[0]) != std::string_view::npos)
+    rest.remove_prefix(2);
+  return quantity_then(rest, {".sac", ".csv"});
+}
+
 // The output files of an earlier run in folder `dir` (SAC files and CSV tables pNNN_..., the
 // pictures): those the new run does not write again are removed when its files are made
 // current, so that the folder never mixes two runs.
 std::vector<std::string> stale_outputs(const fs::path& dir) {
-  static const std::regex kOutput(
-      R"(p[0-9]{3,}_([nexyzu]_)?(disp|vel|acc)\.(sac|csv)|time_(histories|section)_(disp|vel|acc)\.png)");
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (std::regex_match(name, kOutput)) names.push_back(name);
+    if (is_output(name)) names.push_back(name);
   }
   return names;
 }

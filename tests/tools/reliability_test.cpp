@@ -173,7 +173,8 @@ TEST(Reliability, ShortOfMemoryTheResultIsWholeOrNotWritten) {
   for (const int kb : {120000, 150000, 180000, 210000}) {
     SCOPED_TRACE(kb);
     const int status = f.sh("ulimit -v " + std::to_string(kb) + "; exec " + run);
-    EXPECT_EQ(slurp(f.dir / "quendal.dxyz"), whole) << "status " << status;
+    const std::string now = slurp(f.dir / "quendal.dxyz");  // 55 MB: compared, not printed
+    EXPECT_TRUE(now == whole) << "status " << status << ", " << now.size() << " bytes";
     EXPECT_EQ(slurp(f.dir / "quendal.json"), desc);
     if (status != 0) {
       EXPECT_NE(f.err().find("not enough memory"), std::string::npos) << f.err();

@@ -525,6 +525,7 @@ TEST(TimeDescription, RefusesWhatDoesNotBelongToTheResultFile) {
        "the number of points (NOB) differs"},
       {"sampling", set("dt", 0.05), {}, "2*pi/(nt*dt) = dOM"},
       {"format", set("format", "other"), {}, "not a rudav description file"},
+      {"format a number", set("format", 0.5), {}, "not a rudav description file"},
       {"isgn", none, {"--isgn", "0"}, "--isgn 0 contradicts the run's isgn 1"},
       {"input",
        none,

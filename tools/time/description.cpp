@@ -82,7 +82,9 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
   // Reads the JSON object, ties it to the result file, then takes its values.
   const std::string file = path.string(), res = result.string();
   const json j = parse(slurp(path, "description file", kMaxDescriptionBytes), file);
-  if (!j.is_object() || j.value("format", "") != "rudav-description")
+  // The format is looked at only as text: a "format" of another type is not a description.
+  const auto format = j.is_object() ? j.find("format") : j.end();
+  if (format == j.end() || !format->is_string() || *format != "rudav-description")
     throw InputError(file, 0, "not a rudav description file (\"format\": \"rudav-description\")");
   if (integer(j, "format_version", file) != 1)
     throw InputError(file, 0,

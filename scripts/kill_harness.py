@@ -67,6 +67,29 @@ class Program:
                                 stderr=subprocess.DEVNULL, start_new_session=True)
 
 
+def gone(group):
+    """Waits until no process of the process group is left (the killed run, not only strace)."""
+    for _ in range(1000):
+        try:
+            os.killpg(group, 0)
+        except ProcessLookupError:
+            return
+        time.sleep(0.01)
+    sys.exit("kill harness: process group %d does not end" % group)
+
+
+def probe(p):
+    """Runs the program's probe until it gets the folder (status 4: the lock is still held by a
+    process on its way out); returns its status."""
+    for _ in range(100):
+        status = subprocess.run(p.probe, cwd=p.folder, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL).returncode
+        if status != 4:
+            return status
+        time.sleep(0.05)
+    return status
+
+
 def rudav_names(folder):
     return ["quendal.dxyz", "quendal.json", "check-Mirox.csv"]
 
@@ -150,7 +173,9 @@ def harness(p, kills, slow, rng, report):
         else:
             counts["finished"] += 1
         proc.wait()
-        subprocess.run(p.probe, cwd=p.folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        gone(proc.pid)
+        if probe(p) == 4:
+            report("%s kill %d: the folder stays locked" % (p.name, k + 1))
         left = leftovers(p.folder)
         now = snapshot(p.folder, p.names)
         if left:

@@ -69,8 +69,6 @@ class FileSet {
   // Puts the staged file `name` in place as `kept` alone (the check file of a failed run,
   // which says why it stopped); every other staged file is discarded.
   void keep(const std::string& name, const std::string& kept);
-  // The folder.
-  const std::filesystem::path& dir() const { return dir_; }
   // The set's file `name` as messages name it (without the folder when it is the working one).
   std::filesystem::path shown(const std::string& name) const;
 
@@ -79,6 +77,7 @@ class FileSet {
   int lock_ = -1;
   std::mutex mx_;
   std::vector<std::string> staged_;  // names of the set written under temporary names
+  // Removes the temporary files of the names staged so far.
   void discard();
 };
 

@@ -554,6 +554,18 @@ TEST(TimeDescription, RefusesWhatDoesNotBelongToTheResultFile) {
     EXPECT_EQ(r.rc, 1) << b.name;
     EXPECT_NE(r.err.find(b.what), std::string::npos) << b.name << ": " << r.err;
   }
+  // A number beyond the range of a double is refused as unreadable, naming the file.
+  {
+    const fs::path f = exfile(dir, false);
+    std::string d = test::describe(f, kRun).dump(2);
+    const std::size_t at = d.find("\"dOM\": ") + 7;
+    d.replace(at, d.find(',', at) - at, "1e6207");
+    std::ofstream(dir / "quendal.json") << d;
+    const Outcome r = run({f.string(), "--no-plot", "--out", (dir / "out").string()});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("quendal.json\": not a readable JSON description file"), std::string::npos)
+        << r.err;
+  }
   // A description cut short names the line where the text ends.
   const fs::path f = exfile(dir, false);
   std::ofstream(dir / "quendal.json") << test::describe(f, kRun).dump(2).substr(0, 300);

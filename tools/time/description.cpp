@@ -63,7 +63,8 @@ const json& member(const json& j, const char* key, const std::string& file, bool
   return *it;
 }
 
-// Parses the description text; a syntax error names its line.
+// Parses the description text; a syntax error names its line, a number beyond the range of a
+// double the file.
 json parse(const std::string& t, const std::string& file) {
   try {
     return json::parse(t);
@@ -72,6 +73,8 @@ json parse(const std::string& t, const std::string& file) {
     const int line =
         1 + static_cast<int>(std::count(t.begin(), t.begin() + static_cast<long>(at), '\n'));
     throw InputError(file, line, "not a readable JSON description file");
+  } catch (const json::exception&) {
+    throw InputError(file, 0, "not a readable JSON description file: a number out of range");
   }
 }
 

@@ -30,7 +30,7 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXAMPLES = os.path.join(ROOT, "examples")
 PART = re.compile(r"\.part-[0-9]")
-TIME_OUTPUT = re.compile(r"p[0-9]{3,}_.*\.(sac|csv)$")
+TIME_OUTPUT = re.compile(r"(p[0-9]{3,}_.*\.(sac|csv)|ground_motion\.csv|response_spectra\.csv)$")
 
 
 def digest(path):
@@ -91,7 +91,7 @@ def probe(p):
 
 
 def rudav_names(folder):
-    return ["quendal.dxyz", "quendal.json", "check-Mirox.csv"]
+    return ["quendal.dxyz", "quendal.json", "check-Mirox.csv", "quendal.log"]
 
 
 def modes_names(folder):

@@ -29,7 +29,8 @@ run_case() {
     (cd "$to" && RUDAV_THREADS="$threads" "$rudav" --quiet <answers.txt >console.out 2>stderr.out) ||
       status=$?
   else
-    (cd "$to" && timeout 600 mpirun -np "$np" --oversubscribe --bind-to none -x RUDAV_THREADS="$threads" \
+    # --quiet: mpirun's own report of a stop's non-zero status is not the program's text.
+    (cd "$to" && timeout 600 mpirun --quiet -np "$np" --oversubscribe --bind-to none -x RUDAV_THREADS="$threads" \
       "$rudav" --quiet <answers.txt >console.out 2>stderr.out) || status=$?
   fi
   echo "$status" >"$to/status.out"

@@ -34,7 +34,7 @@ run_example() {
     # the summary to summary.txt.
     "$bin/rudav" "$input" "$@" > summary.txt || status=$?
     if [ "$status" -ne 0 ] || [ ! -f quendal.dxyz ]; then
-      echo "rudav stopped (status $status); see $out/quendal.log and $out/check-Mirox.csv" >&2
+      echo "rudav stopped (status $status); see $out/quendal.log and $out/check-Mirox-failed.csv" >&2
       exit 1
     fi
     "$bin/tools/time/rudav-time" --lowpass 1 --shift 5 > time.txt

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses of the input data file reader and the phase-velocity reader
-# with clang in build-fuzz/ (AddressSanitizer and UndefinedBehaviorSanitizer on) and runs each
-# for a bounded time: FUZZ_SECONDS per harness (default 5). The seeds are fuzz/corpus/<name>/;
+# Builds the libFuzzer harnesses of the input data file reader, the phase-velocity reader and
+# rudav-time's result and description readers with clang in build-fuzz/ (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) and runs each for a bounded time: FUZZ_SECONDS per harness
+# (default 5; FUZZ_HARNESSES names a subset, e.g. "dxyz desc"). The seeds are fuzz/corpus/<name>/;
 # what a run learns is kept in build-fuzz/corpus/<name>/ for the next run. A finding stops the
 # harness, leaves its input as build-fuzz/crash-* (or leak-*, timeout-*) and fails the script.
 # Without clang++ (or its libFuzzer runtime) the script says so and succeeds, so that the normal
@@ -24,8 +25,8 @@ jobs=${JOBS:-4}
 out="$root/build-fuzz"
 CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUDAV_FUZZ=ON \
   -DRUDAV_TESTS=OFF >/dev/null
-cmake --build "$out" -j "$jobs" --target fuzz_indat fuzz_phsbrc >/dev/null
-for name in indat phsbrc; do
+cmake --build "$out" -j "$jobs" --target fuzz_indat fuzz_phsbrc fuzz_dxyz fuzz_desc >/dev/null
+for name in ${FUZZ_HARNESSES:-indat phsbrc dxyz desc}; do
   corpus="$out/corpus/$name"
   mkdir -p "$corpus"
   log="$out/fuzz_$name.log"

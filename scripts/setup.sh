@@ -31,6 +31,8 @@ command -v mseed2sac >/dev/null 2>&1 || need+=(mseed2sac)
 [ -f /usr/include/hdf5/serial/hdf5.h ] || need+=(libhdf5-dev)
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 /usr/bin/python3 -c 'import h5py' >/dev/null 2>&1 || need+=(python3-h5py)
+# The kill harness (scripts/kill_harness.py) slows the renames of the runs it kills with strace.
+command -v strace >/dev/null 2>&1 || need+=(strace)
 # The MPI build (cmake -DRUDAV_MPI=ON, scripts/mpi_test.sh) needs Open MPI: setup.sh --mpi.
 if [ "${1:-}" = "--mpi" ]; then
   command -v mpicxx >/dev/null 2>&1 || need+=(libopenmpi-dev)

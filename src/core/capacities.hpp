@@ -21,4 +21,9 @@ inline constexpr int kMaxSpectrum = 32770;    // spectrum table and Nakamura-Miy
 inline constexpr int kMaxSlipSamples = 8211;  // ramp and Yoffe sample tables
 inline constexpr int kMaxThreads = 64;        // threads of the dynamic terms' frequency loop
 
+// Physical bounds of the geometry: beyond them the input is refused, since the searches and
+// integrations of the static terms would run without end.
+inline constexpr double kMaxFaultSize = 2.0e6;   // fault length or width, m (2,000 km)
+inline constexpr double kMaxCoordinate = 1.0e7;  // any x, y or z of the model, m (10,000 km)
+
 }  // namespace rudav

@@ -1,4 +1,5 @@
-// The two ways a run ends early: a limit violation (RunStop) and malformed input (InputError).
+// The ways a run ends early: a limit violation (RunStop), malformed input (InputError) and an
+// output that could not be written (WriteError).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,13 @@
 
 namespace rudav {
 
-// Thrown after a limit violation has written its message(s); main() exits with status 0.
-struct RunStop {};
+// Thrown after a limit violation has written its message(s) to the console or the check file;
+// `why` repeats it for standard error. An integrand-output run also ends by a RunStop, with
+// `done` set: it did what was asked.
+struct RunStop {
+  std::string why;
+  bool done = false;
+};
 
 // The text safe to print on a terminal: a byte that could act as a control character (C0 and
 // C1 controls, DEL) or that is not part of valid UTF-8 is shown as \xHH, tab, CR and LF as
@@ -91,6 +97,13 @@ class InputError : public std::runtime_error {
   std::string file_;
   std::int64_t line_;
   std::string expected_;
+};
+
+// An output file that could not be created or written (a full disk, the file-size limit, no
+// memory for its text): names the file and the cause.
+class WriteError : public InputError {
+ public:
+  using InputError::InputError;
 };
 
 }  // namespace rudav

@@ -1,6 +1,8 @@
 // The only way the computation writes console and check-file text.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -32,9 +34,21 @@ class Log {
   std::ostream& console() { return *console_; }
   std::ostream& check() { return *check_; }
 
+  // The name under which the run writes its output file `name` (a table, an integrand dump):
+  // its temporary name in the run's file set, made current with the rest of the set when the
+  // run ends, or `name` itself when the run has no set.
+  std::filesystem::path out(const std::filesystem::path& name) const {
+    return stage_ ? stage_(name) : name;
+  }
+  // Sends the output files of out() through `stage`.
+  void set_stage(std::function<std::filesystem::path(const std::filesystem::path&)> stage) {
+    stage_ = std::move(stage);
+  }
+
  private:
   std::ostream* console_;
   std::ostream* check_;
+  std::function<std::filesystem::path(const std::filesystem::path&)> stage_;
 };
 
 // A Log whose sinks are two text buffers, for work whose text must appear later in a fixed

@@ -84,13 +84,27 @@ CLI::Validator frequency_spacing() {
 
 }  // namespace
 
+std::optional<int> thread_number(std::string_view text) {
+  // Digits only, the first not 0, and at most two of them (kMaxThreads has two).
+  static_assert(kMaxThreads < 100);
+  if (text.empty() || text.size() > 2 || text[0] == '0') return std::nullopt;
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = 10 * n + (c - '0');
+  }
+  if (n < 1 || n > kMaxThreads) return std::nullopt;
+  return n;
+}
+
 CommandLine read_command_line(int argc, const char* const* argv, std::ostream& out,
                               std::ostream& err, bool terminal_err, bool terminal_out) {
   CLI::App app(kAbout, "rudav");
   app.get_formatter()->column_width(34);
   std::string input;
   std::optional<bool> statics, dynamics;
-  std::optional<int> icomb, igs, ivgauss, threads;
+  std::optional<int> icomb, igs, ivgauss;
+  std::optional<std::string> threads;
   bool point_sources = false, quiet = false, legacy = false, verbose = false;
   std::string outdir, stations;
   std::vector<double> origin;
@@ -146,7 +160,13 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
          "--threads", threads,
          "threads of the static and dynamic terms (default: RUDAV_THREADS, else the cores the "
          "process may use)")
-      ->check(CLI::Range(1, kMaxThreads))
+      ->check(
+          [](const std::string& v) {
+            return thread_number(v) ? std::string()
+                                    : "the number of threads must be a whole number from 1 to " +
+                                          std::to_string(kMaxThreads) + ", not \"" + v + "\"";
+          },
+          "")
       ->type_name("N");
   app.add_flag("--quiet", quiet, "no progress reports on standard error");
   app.add_flag("--verbose", verbose,
@@ -256,7 +276,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
     a.ofreq = *ofreq;
   }
   if (igs) a.igs = *igs;
-  o.threads = threads;
+  if (threads) o.threads = thread_number(*threads);
   o.default_threads = all_cores();
   o.progress = !quiet;
   o.batch = !input.empty() && !verbose;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "driver/run.hpp"
 
@@ -22,6 +23,10 @@ struct CommandLine {
 // thread count defaults to the machine's cores (at most kMaxThreads); `terminal_err` and
 // `terminal_out` say whether standard error and standard output are terminals (progress is
 // then one rewritten line when only standard error is).
+// The thread count written in `text` (of --threads or RUDAV_THREADS): a whole number from 1 to
+// kMaxThreads in decimal digits, without sign, blanks or leading zeros; nothing otherwise.
+std::optional<int> thread_number(std::string_view text);
+
 CommandLine read_command_line(int argc, const char* const* argv, std::ostream& out,
                               std::ostream& err, bool terminal_err = false,
                               bool terminal_out = false);

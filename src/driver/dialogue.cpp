@@ -182,7 +182,9 @@ DynamicChoices Dialogue::dynamics(const Model& m) {
       log_.both(
           Free(" no integrand can be dumped. Enter a frequency within the range above.").str());
       log_.flush();
-      throw RunStop{};
+      throw RunStop{
+          "the output frequency lies outside the computed frequencies: no integrand "
+          "can be dumped"};
     }
     log_.both((Free("Actual Output Frequency (Hz) =") << (a.ioutom - 1) * df0).str());
     if (a.ioutom == 1)

@@ -2,6 +2,7 @@
 // current directory.
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <sstream>
 
@@ -10,6 +11,8 @@
 #include "parallel/ranks.hpp"
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails and is reported, instead of killing the run.
+  std::signal(SIGXFSZ, SIG_IGN);
   const rudav::ranks::Session mpi(argc, argv);  // MPI for the run in an MPI build
   // Every rank reads the same command line (and so stops with the same status); only rank 0
   // prints.

@@ -2,7 +2,6 @@
 #include "driver/run.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +13,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "core/log.hpp"
 #include "core/progress.hpp"
 #include "driver/accuracy.hpp"
+#include "driver/command_line.hpp"
 #include "driver/description.hpp"
 #include "driver/dialogue.hpp"
 #include "driver/serve.hpp"
@@ -33,6 +32,8 @@
 #include "input/indat.hpp"
 #include "input/otdat.hpp"
 #include "input/stations.hpp"
+#include "io/checked_file.hpp"
+#include "io/file_set.hpp"
 #include "io/free_form.hpp"
 #include "io/record_reader.hpp"
 #include "parallel/ranks.hpp"
@@ -146,20 +147,18 @@ void tabulate_slip_function(Model& m, Log& log, io::RecordReader& keys) {
 }
 
 // Threads of the static and dynamic terms: the explicit count, else the environment
-// variable RUDAV_THREADS, a whole number from 1 to kMaxThreads (any other value is refused),
-// else the default count.
+// variable RUDAV_THREADS, read as --threads is (any other value is refused), else the default
+// count.
 int thread_count(const RunOptions& o) {
   if (o.threads) return *o.threads;
   const char* v = std::getenv("RUDAV_THREADS");
   if (v == nullptr) return o.default_threads;
-  const std::string_view s(v);
-  int n = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-  if (ec != std::errc() || end != s.data() + s.size() || n < 1 || n > kMaxThreads)
+  const std::optional<int> n = thread_number(v);
+  if (!n)
     throw InputError("RUDAV_THREADS", 0,
                      "the number of threads must be a whole number from 1 to " +
-                         std::to_string(kMaxThreads) + ", not \"" + std::string(s) + "\"");
-  return n;
+                         std::to_string(kMaxThreads) + ", not \"" + std::string(v) + "\"");
+  return *n;
 }
 
 // Reports the progress of one stage for its lifetime (nothing without a reporter).
@@ -235,7 +234,7 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
             Progress* progress, std::ostream& err, const Answers& answers,
             std::optional<int> check_every, const std::filesystem::path& input_dir,
             const std::optional<Stations>& stations, Report& report,
-            const std::optional<std::filesystem::path>& store) {
+            const std::optional<std::filesystem::path>& store, io::FileSet& files) {
   using Clock = std::chrono::steady_clock;
   banner(log);
   const std::string infile = ask.input_file();
@@ -305,17 +304,20 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
     report.stages.push_back(stage_line("dynamic terms", n, "frequencies", seconds_since(t0)));
   }
   const std::string bytes = otdat(m, r, std::filesystem::path("quendal.dxyz"));
-  write_description(m, answers, infile, "quendal.dxyz", bytes, stations ? &*stations : nullptr,
-                    statics ? &r.ust : nullptr);
+  files.write("quendal.dxyz", "result file", bytes);
+  files.write("quendal.json", "description file",
+              description(m, answers, infile, "quendal.dxyz", bytes,
+                          stations ? &*stations : nullptr, statics ? &r.ust : nullptr));
   report.files.insert(report.files.end(), {"quendal.dxyz", "quendal.json"});
   if (writer) {
     writer->finish();
     report.files.push_back((*store / store::kFileName).string());
   }
-  if (check_every) {  // the run's files are complete; the report goes beside them
+  if (check_every) {  // the report goes beside the run's files, in the same set
     log.flush();
     const auto t0 = Clock::now();
-    check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err, "accuracy.csv");
+    check_accuracy(m, ws, r, kept_k, kept_d, *check_every, threads, err,
+                   files.stage("accuracy.csv"));
     char b[80];
     std::snprintf(b, sizeof b, "accuracy check in %.3g s", seconds_since(t0));
     report.stages.push_back(b);
@@ -324,6 +326,28 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   log.con("");
   log.con(Free(" Use \"pelvo\" for FFT"));
 }
+
+// The check file of the run while it goes, and under the name it keeps when the run fails;
+// the console text of a batch run.
+constexpr const char* kCheckFile = "check-Mirox.csv";
+constexpr const char* kFailedCheckFile = "check-Mirox-failed.csv";
+constexpr const char* kLogFile = "quendal.log";
+
+// The files a run's set may hold: those of an earlier set that a new set does not hold are
+// removed when it is made current, so that the folder never mixes two runs.
+const std::vector<std::string> kSetFiles = {
+    "quendal.dxyz", "quendal.json",   kCheckFile,      kFailedCheckFile, kLogFile,
+    "accuracy.csv", "sint1_d",        "sint2_d",       "dint_d",         "Ramp_Slip.csv",
+    "Ramp_Amp.csv", "Yoffe_Slip.csv", "Yoffe_Amp.csv", "N&M_Slip.csv",   "N&M_Amp.csv"};
+
+// Exit statuses (README): a stop at a limit of the computation, and an output that could not
+// be written, besides 1 for bad input and 0 for success.
+constexpr int kStatusStop = 3;
+constexpr int kStatusBusy = 4;
+constexpr int kStatusWrite = 5;
+
+// How a batch run ended, for its summary.
+enum class End { complete, dump, stop };
 
 // The last `n` lines of a text file that are not blank.
 std::vector<std::string> last_lines(const std::filesystem::path& path, std::size_t n) {
@@ -336,10 +360,10 @@ std::vector<std::string> last_lines(const std::filesystem::path& path, std::size
 }
 
 // The summary of a batch run on `out`: the run, the moment and magnitude, the stages and their
-// times, the warnings and the files written (or, for a run that stopped early, where to read
-// why).
+// times, the warnings and the files written (or, for a run that ended early, its last console
+// lines, read from `log`, the console text as it is written, and where to read why).
 void summary(std::ostream& out, const Report& r, int threads, const std::filesystem::path& outdir,
-             bool complete) {
+             End end, const std::filesystem::path& log) {
   char b[240];
   if (!r.infile.empty()) {
     std::snprintf(b, sizeof b,
@@ -353,24 +377,122 @@ void summary(std::ostream& out, const Report& r, int threads, const std::filesys
   if (r.warnings.empty()) out << "rudav: warnings: none\n";
   for (const std::string& w : r.warnings) out << "rudav: warning: " << w << '\n';
   const std::string where = outdir.empty() ? "" : " in " + outdir.string();
-  if (!complete) {
+  if (end == End::dump)
     out << "rudav: the run ended before its result file; its last console lines (all in "
            "quendal.log"
         << where << ", with check-Mirox.csv):\n";
-    for (const std::string& l : last_lines("quendal.log", 4)) out << "rudav: | " << l << '\n';
-  }
-  std::vector<std::string> files = {"check-Mirox.csv", "quendal.log (the console text)"};
+  if (end == End::stop)
+    out << "rudav: the run stopped before its result file; its last console lines (why it "
+           "stopped is in "
+        << kFailedCheckFile << where << "):\n";
+  if (end != End::complete)
+    for (const std::string& l : last_lines(log, 4)) out << "rudav: | " << l << '\n';
+  std::vector<std::string> files = {kCheckFile, "quendal.log (the console text)"};
   files.insert(files.begin(), r.files.begin(), r.files.end());
+  if (end == End::stop) files = {kFailedCheckFile};
   std::string list;
   for (const std::string& f : files) list += (list.empty() ? "" : ", ") + f;
   out << "rudav: files written" << where << ": " << list << '\n';
 }
 
-// A check file that could not be written in full (a full disk, say) fails the run: its echo
-// is what the user checks the input by.
-void ensure_written(const std::ofstream& check) {
-  if (!check)
-    throw InputError("check-Mirox.csv", 0, "the check file could not be written completely");
+// Closes the check file; one that could not be written in full (a full disk, say) fails the
+// run: its echo is what the user checks the input by.
+void close_check(std::ofstream& check, io::FileSet& files) {
+  io::close_checked(check, kCheckFile, "check file", files.stage(kCheckFile));
+}
+
+// What a run reads besides its answers: the folder of relative input names (the working one
+// when empty) and the named stations, if any.
+struct RunInputs {
+  std::filesystem::path input_dir;
+  std::optional<Stations> stations;
+};
+
+// The run in the file set `files`: the stages, then the set made current (exit status 0), or,
+// when the run fails, its check file kept under its own name and the error passed on. A batch
+// run writes its console text to quendal.log in the set and its summary on `console`.
+int run_in_set(io::FileSet& files, std::istream& keys_in, std::ostream& console, std::ostream& err,
+               const RunOptions& options, int threads, const RunInputs& in) {
+  std::ofstream check = io::open_checked(kCheckFile, "check file", files.stage(kCheckFile));
+  std::ofstream console_log;
+  if (options.batch) console_log = io::open_checked(kLogFile, "log file", files.stage(kLogFile));
+  Log log(options.batch ? console_log : console, check);
+  log.set_stage([&files](const std::filesystem::path& name) { return files.stage(name.string()); });
+  // Without the keyboard, a pause of the slip tabulation reads from an empty input and goes on.
+  std::istringstream no_keys;
+  io::RecordReader keys(options.ask ? keys_in : no_keys, "standard input");
+  Answers answers = options.answers;
+  Dialogue ask(log, answers, options.ask ? &keys : nullptr);
+  std::optional<Progress> progress;
+  if (options.progress) progress.emplace(err, options.rewrite);
+  auto model = std::make_unique<Model>();
+  model->legacy_spectra = options.legacy_spectra;
+  model->intg.tol = options.tolerance;
+  auto ws = std::make_unique<Workspace>();
+  Report report;
+  const auto summarise = [&](End end) {
+    if (options.batch)
+      summary(console, report, threads, options.outdir, end, files.stage(kLogFile));
+  };
+  // The files of the set that were opened here, closed before the set is kept or discarded.
+  const auto close_all = [&] {
+    log.flush();
+    check.close();
+    console_log.close();
+  };
+  try {
+    End end = End::complete;
+    try {
+      stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
+             options.check_accuracy, in.input_dir, in.stations, report, options.store, files);
+    } catch (const RunStop& s) {
+      if (!s.done) throw;  // an integrand dump ends the run when it is complete
+      end = End::dump;
+    }
+    log.flush();
+    close_check(check, files);
+    if (options.batch) io::close_checked(console_log, kLogFile, "log file", files.stage(kLogFile));
+    summarise(end);
+    console.flush();
+    if (!console) throw WriteError("standard output", 0, "the console text could not be written");
+    files.commit(kSetFiles);
+  } catch (const RunStop& s) {
+    // The check file holds why the run stopped; when it is incomplete, that is said first.
+    log.flush();
+    const bool lost = !check;
+    console_log.flush();
+    summarise(End::stop);
+    close_all();
+    files.keep(kCheckFile, kFailedCheckFile);
+    if (lost)
+      throw WriteError(
+          kCheckFile, 0,
+          "the check file could not be written completely (the run stopped: " + s.why + ")");
+    throw;
+  } catch (const WriteError& e) {
+    // On a full disk the check file, written as the run goes, fails first: it is the one named.
+    log.flush();
+    const bool lost = !check && e.file() != kCheckFile;
+    const std::string why = lost ? io::stream_cause(files.stage(kCheckFile), errno) : "";
+    close_all();
+    files.keep(kCheckFile, kFailedCheckFile);
+    if (lost)
+      throw WriteError(kCheckFile, 0, "the check file could not be written completely: " + why);
+    throw;
+  } catch (...) {
+    close_all();
+    files.keep(kCheckFile, kFailedCheckFile);
+    throw;
+  }
+  // The work of the dynamic terms, for benchmarks; standard error only, so that the
+  // console and the files keep their texts.
+  if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';
+  if (ws->refine.unmet > 0)
+    err << "rudav: warning: " << ws->refine.unmet
+        << " panels of the dynamic integrals could not be refined to the tolerance (the grid "
+           "ran out of room for added points, or ten halvings did not suffice); raise N1 and "
+           "N2\n";
+  return 0;
 }
 
 }  // namespace
@@ -381,79 +503,38 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
   // when its run ends, however it ends.
   if (ranks::rank() != 0) return serve();
   const ranks::Shift shift;
-  Report report;
-  int threads = 1;
-  bool summarise = false;  // a batch run whose files were opened says what it did
-  const auto close = [&](bool complete) {
-    if (summarise) summary(console, report, threads, options.outdir, complete);
-  };
   try {
-    threads = thread_count(options);
+    const int threads = thread_count(options);
     InDir in_dir(workdir);
     // With an output folder the inputs are read from their paths, relative to the folder above.
-    std::filesystem::path input_dir;
+    RunInputs in;
     std::optional<InDir> out_dir;
     if (!options.outdir.empty()) {
-      input_dir = std::filesystem::current_path();
+      in.input_dir = std::filesystem::current_path();
       std::filesystem::create_directories(options.outdir);
       out_dir.emplace(options.outdir);
     }
     // The station file is read (from its path) before any file is written.
-    std::optional<Stations> stations;
     if (!options.stations.empty()) {
-      stations =
-          read_stations(input_dir / options.stations, options.origin_lat, options.origin_lon);
-      stations->file = options.stations;  // named as given
+      in.stations =
+          read_stations(in.input_dir / options.stations, options.origin_lat, options.origin_lon);
+      in.stations->file = options.stations;  // named as given
     }
-    std::ofstream check("check-Mirox.csv", std::ios::trunc);
-    if (!check) throw InputError("check-Mirox.csv", 0, "the check file cannot be created");
-    std::ofstream console_log;
-    if (options.batch) {
-      console_log.open("quendal.log", std::ios::trunc);
-      if (!console_log) throw InputError("quendal.log", 0, "the log file cannot be created");
-      summarise = true;
-    }
-    Log log(options.batch ? console_log : console, check);
-    // Without the keyboard, a pause of the slip tabulation reads from an empty input and goes on.
-    std::istringstream no_keys;
-    io::RecordReader keys(options.ask ? keys_in : no_keys, "standard input");
-    Answers answers = options.answers;
-    Dialogue ask(log, answers, options.ask ? &keys : nullptr);
-    std::optional<Progress> progress;
-    if (options.progress) progress.emplace(err, options.rewrite);
-    auto model = std::make_unique<Model>();
-    model->legacy_spectra = options.legacy_spectra;
-    model->intg.tol = options.tolerance;
-    auto ws = std::make_unique<Workspace>();
-    try {
-      stages(log, ask, keys, *model, *ws, threads, progress ? &*progress : nullptr, err, answers,
-             options.check_accuracy, input_dir, stations, report, options.store);
-    } catch (const RunStop&) {
-      log.flush();
-      ensure_written(check);
-      close(false);
-      throw;
-    } catch (...) {
-      log.flush();
-      summarise = false;  // the error line says what went wrong
-      throw;
-    }
-    log.flush();
-    ensure_written(check);
-    if (options.batch && !console_log)
-      throw InputError("quendal.log", 0, "the log file could not be written completely");
-    // The work of the dynamic terms, for benchmarks; standard error only, so that the
-    // console and the files keep their texts.
-    if (ws->nevd > 0) err << "rudav: dynamic integrand evaluations = " << ws->nevd << '\n';
-    if (ws->refine.unmet > 0)
-      err << "rudav: warning: " << ws->refine.unmet
-          << " panels of the dynamic integrals could not be refined to the tolerance (the grid "
-             "ran out of room for added points, or ten halvings did not suffice); raise N1 and "
-             "N2\n";
-    close(true);
-    return 0;
-  } catch (const RunStop&) {
-    return 0;
+    // The run's files are one set in the output folder.
+    io::FileSet files(".");
+    return run_in_set(files, keys_in, console, err, options, threads, in);
+  } catch (const RunStop& s) {
+    console.flush();
+    err << "rudav: the run stopped: " << s.why << " (the check file of the run is "
+        << kFailedCheckFile << ")\n";
+    return kStatusStop;
+  } catch (const io::BusyError& e) {
+    err << "rudav: " << e.what() << '\n';
+    return kStatusBusy;
+  } catch (const WriteError& e) {
+    console.flush();
+    err << "rudav: " << e.what() << '\n';
+    return kStatusWrite;
   } catch (const InputError& e) {
     console.flush();
     err << "rudav: " << e.what() << '\n';
@@ -470,7 +551,7 @@ int run(std::istream& keys_in, std::ostream& console, const std::filesystem::pat
     console.flush();
     err << "rudav: not enough memory for the working tables (each computing thread has its own, "
            "sized by the wavenumber grid and the layers; set RUDAV_THREADS lower)\n";
-    return 1;
+    return kStatusWrite;
   }
 }
 

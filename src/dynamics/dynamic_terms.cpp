@@ -217,7 +217,7 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
 // Ends an integrand-output run: closes the dump and shows the first contribution.
 [[noreturn]] void finish_dump(Log& log, std::optional<std::ofstream>& dint,
                               const std::filesystem::path& dir, const DumpDone& d) {
-  io::close_checked(*dint, dump_path(dir), "integrand dump");
+  io::close_checked(*dint, dump_path(dir), "integrand dump", log.out(dump_path(dir)));
   log.con("");
   con(log, "Dynamic Green function:");
   log.con((io::Free("GX0") << d.gx0).str());
@@ -227,7 +227,7 @@ void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   con(log, "Integrand data are stored in dint_d.");
   con(log, "Plot them e.g. with gnuplot: plot 'dint_d' using 1:2 with lines (k*r, Re qx0)");
   log.flush();
-  throw RunStop{};
+  throw RunStop{"", true};
 }
 
 // All observation points of frequency number io: the totals rt.gx, rt.gy, rt.gz of io, and
@@ -472,7 +472,8 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
             const UnitSink* sink) {
   capacity_checks(m, log);
   std::optional<std::ofstream> dint;
-  if (a.iout == 1) dint.emplace(io::open_checked(dump_path(dir), "integrand dump"));
+  if (a.iout == 1)
+    dint.emplace(io::open_checked(dump_path(dir), "integrand dump", log.out(dump_path(dir))));
   ws.otst.icomb = a.icomb;
   log.chk("");
   log.chk(io::Free("from HKQVW:").str());
@@ -483,7 +484,7 @@ void hkqvwd(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, Re
   } catch (const DumpDone& d) {
     finish_dump(log, dint, dir, d);
   }
-  if (dint) io::close_checked(*dint, dump_path(dir), "integrand dump");
+  if (dint) io::close_checked(*dint, dump_path(dir), "integrand dump", log.out(dump_path(dir)));
 }
 
 // Recomputes the totals of the frequency numbers ios only, as hkqvwd does for all of them.

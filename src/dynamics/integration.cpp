@@ -104,7 +104,7 @@ void grid_check(const Workspace& ws, Log& log, const char* what) {
   if (ws.wvnum.NWN <= kMaxWavenumbers) return;
   log.chk(what);
   log.flush();
-  throw RunStop{};
+  throw RunStop{what};
 }
 
 // The fifteen integrands of the kernels pk at wavenumber wn and distance rhz; one dump row to

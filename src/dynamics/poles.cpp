@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "io/file_set.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 #include "io/record_reader.hpp"
@@ -47,9 +48,18 @@ struct PhaseFile {
       : label(dir.empty() ? std::string(name) : (dir / name).string()),
         in(dir.empty() ? std::filesystem::path(name) : dir / name),
         rd(in, label) {
-    io::refuse_folder(dir.empty() ? std::filesystem::path(name) : dir / name, label,
-                      "a phase-velocity file");
-    if (!in) throw InputError(label, 0, "phase-velocity file not found (run rudav-modes first)");
+    const std::filesystem::path path = dir.empty() ? std::filesystem::path(name) : dir / name;
+    io::refuse_folder(path, label, "a phase-velocity file");
+    io::refuse_oversize(path, label, "a phase-velocity file");
+    if (in) return;
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (st.type() == std::filesystem::file_type::not_found)
+      throw InputError(label, 0, "phase-velocity file not found (run rudav-modes first)");
+    throw InputError(label, 0,
+                     "phase-velocity file cannot be opened: " +
+                         (ec ? ec.message() : std::string("permission denied")) +
+                         " (run rudav-modes first)");
   }
   std::string label;
   std::ifstream in;
@@ -60,7 +70,7 @@ struct PhaseFile {
 [[noreturn]] void stop_chk(Log& log, const io::Free& line) {
   log.chk(line.str());
   log.flush();
-  throw RunStop{};
+  throw RunStop{line.str()};
 }
 
 // The highest Love and Rayleigh mode indices of every frequency, read in step.
@@ -165,7 +175,7 @@ void check_stored(const Model& model, Log& log, int io) {
     log.chk(line.str());
     log.con(line.str());
     log.flush();
-    throw RunStop{};
+    throw RunStop{line.str()};
   };
   for (int i = 1; i <= nw - 1; ++i) {
     if (model.pole.CS(io, i) == 0.0) stop_both(" FROM PHSBRC: CS=0 !!");

@@ -79,7 +79,7 @@ void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om) {
   if (n1 + 1 + 9 * nw > kMaxWavenumbers) {
     log.chk(io::Free("FROM WVNUM: N11+1+NW(IO)*9 > NC !!").str());
     log.flush();
-    throw RunStop{};
+    throw RunStop{"FROM WVNUM: N11+1+NW(IO)*9 > NC !!"};
   }
   const double wk0 = ws.wvnum.wk0, wk1 = ws.wvnum.wk1;
   const double dw1 = (wk1 - wk0) / n1;
@@ -166,7 +166,7 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
   if (g.NWN > kMaxWavenumbers) {
     log.chk(io::Free("FROM HKQVWd: NWN > 9913 !!!").str());
     log.flush();
-    throw RunStop{};
+    throw RunStop{"FROM HKQVWd: NWN > 9913 !!!"};
   }
   wvrange2(model, ws, omega, model.obs.zob(1));
 

@@ -2,6 +2,7 @@
 #include "input/indat.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,17 @@ void require(bool ok, const io::RecordReader& rd, const std::string& what) {
 
 namespace {
 
+// Refuses a coordinate `v` (named by `what`) beyond the physical bound of the model.
+void require_within(double v, const io::RecordReader& rd, const std::string& what) {
+  if (std::fabs(v) <= kMaxCoordinate) return;
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%g", v);
+  require(false, rd,
+          what + ": every coordinate must lie within " +
+              std::to_string(static_cast<long>(kMaxCoordinate)) +
+              " m of the origin (10,000 km), not " + shown + " m");
+}
+
 // Writes a limit message to the places given and ends the run.
 [[noreturn]] void stop_run(Log& log, bool to_check, bool to_console,
                            std::initializer_list<const char*> lines) {
@@ -30,7 +42,9 @@ namespace {
   if (to_console)
     for (const char* s : lines) log.con(Free(s));
   log.flush();
-  throw RunStop{};
+  std::string why;
+  for (const char* s : lines) why += (why.empty() ? "" : " ") + std::string(s);
+  throw RunStop{why};
 }
 
 // Reads the time sampling (nt, dt, tmin, omi) and derives the frequency grid.
@@ -44,6 +58,9 @@ void rdtime(Model& m, Log& log, io::RecordReader& rd, double pi2) {
   rd.read({m.dtntsm.tmin, m.freqf.omi},
           "minimum period (s) and imaginary part of the angular frequency (rad/s)");
   require(m.dtntsm.tmin > 0, rd, "the minimum period tmin must be positive");
+  require(m.freqf.omi > 0, rd,
+          "the imaginary part of the angular frequency omi must be positive (it damps the "
+          "wrap-around of the record)");
   frqgrd(m, log, pi2);
 }
 
@@ -103,6 +120,12 @@ void rdsize(Model& m, Log& log, io::RecordReader& rd, FaultInput& in) {
   require(f.NSTR >= 1, rd, "the number of sub-faults along strike NSTR must be at least 1");
   require(f.NDIP >= 1, rd, "the number of sub-faults along dip NDIP must be at least 1");
   require(f.ngauss >= 1, rd, "the number of Gauss points ngauss must be at least 1");
+  for (const auto& [v, name] : {std::pair{in.length, "length"}, std::pair{in.width, "width"}}) {
+    require(v > 0, rd, std::string("the fault ") + name + " must be positive");
+    require(v <= kMaxFaultSize, rd,
+            std::string("the fault ") + name + " must be at most " +
+                std::to_string(static_cast<long>(kMaxFaultSize)) + " m (2,000 km)");
+  }
   log.chk("");
   log.chk(Free("LENGTH,WIDTH=") << in.length << in.width);
   log.chk(Free("NSTR,NDIP,ngauss=") << f.NSTR << f.NDIP << f.ngauss);
@@ -121,6 +144,8 @@ void rdplace(Model& m, Log& log, io::RecordReader& rd, FaultInput& in, double pi
   rd.read({f.tdelay, f.strike, f.dip, f.Vr, in.dtime, in.idum},
           "time delay (s), strike (deg), dip (deg), rupture velocity, delay half-range, seed");
   require(f.Vr > 0, rd, "the rupture velocity Vr must be positive");
+  require(std::fabs(f.strike) <= 360, rd, "the strike must lie between -360 and 360 degrees");
+  require(std::fabs(f.dip) <= 360, rd, "the dip must lie between -360 and 360 degrees");
   log.chk(Free("Time Delay (s),Vr(m/s)=") << f.tdelay << f.Vr);
   log.chk(Free("Strike and Dip Angles (deg)=") << f.strike << f.dip);
   f.strike = f.strike * pi2 / 360.0;
@@ -128,9 +153,11 @@ void rdplace(Model& m, Log& log, io::RecordReader& rd, FaultInput& in, double pi
   Hypo& h = m.hypo;
   rd.header();
   rd.read({h.xhyp, h.yhyp, h.zhyp}, "hypocentre x, y, z (m)");
+  for (const double v : {h.xhyp, h.yhyp, h.zhyp}) require_within(v, rd, "the hypocentre");
   log.chk(Free("Hypocenter (X,Y,Z)=") << h.xhyp << h.yhyp << h.zhyp);
   rd.header();
   rd.read({f.xorg, f.yorg, f.zorg}, "fault origin x, y, z (m)");
+  for (const double v : {f.xorg, f.yorg, f.zorg}) require_within(v, rd, "the fault origin");
   for (int r = 1; r <= m.iflt.NDIP; ++r) {
     const double zs = rowdep(f, r);
     require(zs >= 0, rd,
@@ -173,6 +200,10 @@ void rdwind(Model& m, Log& log, io::RecordReader& rd) {
   for (int i = 1; i <= f.ntw; ++i) {
     int jj = 0;
     rd.read({jj, m.flt.RT(1, i), m.flt.RT(2, i)}, "window label and half rise-times 1 and 2");
+    require(m.flt.RT(1, i) >= 0 && m.flt.RT(2, i) >= 0 && m.flt.RT(1, i) + m.flt.RT(2, i) > 0, rd,
+            "time window " + std::to_string(i) +
+                ": the half rise-times must not be negative and the rise time (their sum) "
+                "must be positive");
     if (jj != i) log.con(Free("jj.ne.i: RT !!!"));
     log.chk(Free("RT(1,") << i << "),RT(2" << i << ")" << m.flt.RT(1, i) << m.flt.RT(2, i));
   }
@@ -293,6 +324,8 @@ void rdintg(Model& m, Log& log, io::RecordReader& rd) {
   rd.header();
   rd.header();
   rd.read({m.sign.isgn}, "sign switch isgn");
+  require(m.sign.isgn == 0 || m.sign.isgn == 1, rd,
+          "the sign switch isgn must be 0 or 1, not " + std::to_string(m.sign.isgn));
   sgnset(m, log);
 }
 
@@ -308,6 +341,8 @@ void rdobs(Model& m, Log& log, io::RecordReader& rd) {
   rd.header();
   for (int i = 1; i <= o.NOB; ++i) {
     rd.read({o.lob(i), o.xob(i), o.yob(i), o.zob(i)}, "point label and x, y, z (m)");
+    for (const double v : {o.xob(i), o.yob(i), o.zob(i)})
+      require_within(v, rd, "observation point " + std::to_string(i));
     require(o.zob(i) >= 0, rd,
             "observation point " + std::to_string(i) +
                 ": the depth z must not be negative (z is positive downwards, 0 the free surface)");
@@ -335,6 +370,7 @@ void indat_records(Model& m, Log& log, io::RecordReader& rd) {
 void indat(Model& m, const std::string& infile, Log& log, const std::filesystem::path& dir) {
   const std::filesystem::path path = dir / infile;  // infile itself when dir is empty
   io::refuse_folder(path, infile, "an input data file");
+  io::refuse_oversize(path, infile, "an input data file");
   std::ifstream file(path);
   if (!file) throw InputError(infile, 0, "the input data file cannot be opened (does it exist?)");
   io::RecordReader rd(file, infile);

@@ -8,7 +8,6 @@
 
 #include "core/errors.hpp"
 #include "io/fixed_format.hpp"
-#include "io/whole_file.hpp"
 
 namespace rudav {
 
@@ -76,9 +75,12 @@ std::string otdat(const Model& m, ResultTables& r, const std::filesystem::path& 
                          " (an input value far out of range?); the file is not written");
   std::ostringstream text;
   otdat(m, r, text);
-  std::string bytes = std::move(text).str();
-  io::write_whole_file(path, "result file", [&](std::ostream& out) { out << bytes; });
-  return bytes;
+  // A string stream that could not grow (no memory) holds a cut text and says so only here.
+  if (!text)
+    throw WriteError(path.string(), 0,
+                     "the text of the result file could not be formed: not enough memory; the "
+                     "file is not written");
+  return std::move(text).str();
 }
 
 }  // namespace rudav

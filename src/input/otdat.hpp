@@ -14,11 +14,9 @@ namespace rudav {
 // layout read by "pelvo"; with isgn = 1 the spectra are first conjugated in place.
 void otdat(const Model& m, ResultTables& r, std::ostream& out);
 
-// The same into the file at `path` (normally "quendal.dxyz"), written whole: through a
-// temporary name in its folder and a rename, so that a run that fails or is killed while
-// writing leaves the previous file in place; returns the bytes written. Spectra with values
-// that are not finite numbers are not written; they, and a file that cannot be written
-// completely, are an InputError naming the file.
+// The same as the text of the result file `path` (normally "quendal.dxyz"), which the caller
+// writes whole. Spectra with values that are not finite numbers are an InputError naming the
+// file; a text that cannot be formed whole (no memory) is a WriteError naming it.
 std::string otdat(const Model& m, ResultTables& r, const std::filesystem::path& path);
 
 }  // namespace rudav

@@ -27,7 +27,7 @@ void frqgrd(Model& m, Log& log, double pi2) {
   if (nom + 1 > kMaxFreqs) {
     log.chk(io::Free(" NOM+1 > MOM !!!!!!!!!!!!!"));
     log.flush();
-    throw RunStop{};
+    throw RunStop{"NOM+1 > MOM !!!!!!!!!!!!!"};
   }
   m.freqf.NOM = static_cast<int>(nom);
 }

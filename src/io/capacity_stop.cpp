@@ -9,7 +9,7 @@ void capstop(Log& log, const char* what, const char* pair, int n, int nc) {
   log.chk(Free(what).str());
   log.chk((Free(pair) << n << nc).str());
   log.flush();
-  throw RunStop{};
+  throw RunStop{Free(what).str() + (Free(pair) << n << nc).str()};
 }
 
 }  // namespace rudav::io

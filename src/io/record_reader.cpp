@@ -67,9 +67,27 @@ bool parse_real(std::string_view t, double& out) {
 }  // namespace
 
 // Reads the next line into out without its line end (LF or CR LF) and counts it; false at the
-// end of the input. A byte-order mark at the start of the first line is dropped.
+// end of the input. A byte-order mark at the start of the first line is dropped. A line longer
+// than kMaxLineBytes is refused before more of it is read (a binary file, /dev/zero).
 bool RecordReader::next_line(std::string& out) {
-  if (!std::getline(*in_, out)) return false;
+  out.clear();
+  const std::istream::sentry ok(*in_, true);  // pushes out a tied console first
+  if (!ok) return false;
+  std::streambuf* const sb = in_->rdbuf();
+  bool any = false;
+  for (int c; (c = sb->sbumpc()) != std::char_traits<char>::eof();) {
+    any = true;
+    if (c == '\n') break;
+    if (out.size() >= kMaxLineBytes)
+      throw InputError(name_, line_no_ + 1,
+                       "the line is longer than " + std::to_string(kMaxLineBytes) +
+                           " characters, longer than any record allows (is this a text file?)");
+    out.push_back(static_cast<char>(c));
+  }
+  if (!any) {
+    in_->setstate(std::ios::eofbit | std::ios::failbit);
+    return false;
+  }
   ++line_no_;
   if (!out.empty() && out.back() == '\r') out.pop_back();
   if (line_no_ == 1 && out.compare(0, 3, "\xEF\xBB\xBF") == 0) out.erase(0, 3);
@@ -144,6 +162,18 @@ std::string RecordReader::line(std::string_view what) {
 bool RecordReader::skip_line() {
   std::string ln;
   return next_line(ln);
+}
+
+void refuse_oversize(const std::filesystem::path& path, const std::string& label,
+                     std::string_view what, std::uintmax_t limit) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!ec && size > limit)
+    throw InputError(label, 0,
+                     "the file holds " + std::to_string(size) + " bytes, more than " +
+                         std::string(what) + " can (at most " + std::to_string(limit) +
+                         " bytes); is it the right file?");
 }
 
 void refuse_folder(const std::filesystem::path& path, const std::string& label,

@@ -21,6 +21,12 @@ struct Field {
   double* dp;
 };
 
+// The longest line any record may have (a map row of 7023 values spans about 200 kB), and the
+// largest text file read (the largest input data file, 7023 sub-faults of 91 windows, holds
+// about 30 MB; the largest phase-velocity file about 42 MB).
+inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+inline constexpr std::uintmax_t kMaxTextFileBytes = std::uintmax_t{256} << 20;
+
 // Reads records in free form: values separated by commas and/or blanks (or tabs); a record
 // that needs more values continues on the next lines; the rest of its last line is ignored; an
 // empty field (between two commas, or a comma first in the record) leaves its field unchanged;
@@ -58,6 +64,12 @@ class RecordReader {
   std::string name_;
   std::int64_t line_no_ = 0;  // 64 bits: no input file has so many lines that it overflows
 };
+
+// Refuses a file `path` larger than `limit` bytes, a size that no valid `what` ("an input data
+// file") reaches, before it is read: an InputError naming `label`, its size and the limit.
+// Devices and pipes have no size; their lines are bounded by kMaxLineBytes.
+void refuse_oversize(const std::filesystem::path& path, const std::string& label,
+                     std::string_view what, std::uintmax_t limit = kMaxTextFileBytes);
 
 // Refuses a folder given where the text file `path` is expected: an InputError naming `label`
 // and saying that it is a folder, not `what` (a folder opens as a stream that reads as empty,

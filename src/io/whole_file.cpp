@@ -7,12 +7,21 @@
 #include <cstdio>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "core/errors.hpp"
+#include "io/file_set.hpp"
 
 namespace rudav::io {
 
 namespace {
+
+// One file written whole: its path, what it is, and what it holds.
+struct WholeFile {
+  std::filesystem::path path;
+  std::string what;
+  std::function<void(std::ostream&)> fill;
+};
 
 // Forces the written bytes of `path` to the disk, so that the rename never publishes a file
 // whose data are still only in memory; false when that fails.
@@ -34,7 +43,8 @@ void discard(const std::filesystem::path& path) {
 void write_temporary(const WholeFile& f) {
   const std::filesystem::path tmp = temporary_name(f.path);
   std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-  if (!out) throw InputError(f.path.string(), 0, "the " + f.what + " cannot be created");
+  if (!out)
+    throw WriteError(f.path.string(), 0, "the " + f.what + " cannot be created: " + cause(errno));
   try {
     f.fill(out);
   } catch (...) {
@@ -44,9 +54,10 @@ void write_temporary(const WholeFile& f) {
   }
   out.close();
   if (!out || !sync_to_disk(tmp)) {
+    const std::string why = stream_cause(tmp, errno);
     discard(f.path);
-    throw InputError(f.path.string(), 0,
-                     "the " + f.what + " could not be written completely (is the disk full?)");
+    throw WriteError(f.path.string(), 0,
+                     "the " + f.what + " could not be written completely: " + why);
   }
 }
 
@@ -58,6 +69,10 @@ std::filesystem::path temporary_name(const std::filesystem::path& path) {
   return tmp;
 }
 
+namespace {
+
+// Writes the files to their temporary names and only then renames them, so that a failure in
+// any of them leaves every previous file in place.
 void write_whole_files(const std::vector<WholeFile>& files) {
   std::size_t written = 0;
   try {
@@ -76,6 +91,8 @@ void write_whole_files(const std::vector<WholeFile>& files) {
     }
   }
 }
+
+}  // namespace
 
 void write_whole_file(const std::filesystem::path& path, const std::string& what,
                       const std::function<void(std::ostream&)>& fill) {

@@ -6,7 +6,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace rudav::io {
 
@@ -17,19 +16,6 @@ namespace rudav::io {
 // exception passed on).
 void write_whole_file(const std::filesystem::path& path, const std::string& what,
                       const std::function<void(std::ostream&)>& fill);
-
-// One file of a group written together: its path, what it is, and what it holds.
-struct WholeFile {
-  std::filesystem::path path;
-  std::string what;
-  std::function<void(std::ostream&)> fill;
-};
-
-// Writes a group of files that are read together (the four phase-velocity files): every file
-// goes to its temporary name first, and only when all are written completely are they renamed,
-// so that a failure in any of them leaves every previous file in place and the group is never
-// a mixture of old and new files. Errors as for write_whole_file.
-void write_whole_files(const std::vector<WholeFile>& files);
 
 // The temporary name write_whole_file uses for `path` in this process (for tests).
 std::filesystem::path temporary_name(const std::filesystem::path& path);

@@ -18,7 +18,7 @@ constexpr double kTwoPi = 6.2831853072;
 [[noreturn]] void stop(Log& log, const char* msg) {
   log.chk(msg);
   log.flush();
-  throw RunStop{};
+  throw RunStop{msg};
 }
 
 // Layer and grid-size guards shared by the builders; who names the routine in its messages.

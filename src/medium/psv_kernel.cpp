@@ -40,7 +40,7 @@ void rtpsvc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, Mat2& urx
   if (nl > kMaxLayers) {
     log.chk(" FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!");
     log.flush();
-    throw RunStop{};
+    throw RunStop{" FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!"};
   }
   const Soly& so = ws.soly;
   const int lr = so.lrc, ls = so.lsc;

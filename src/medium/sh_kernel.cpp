@@ -48,7 +48,7 @@ void rtshc(const Model& m, Workspace& ws, Log& log, cplx om, cplx wn, std::array
   if (nl > kMaxLayers) {
     log.chk((io::Free(" FROM RTSHc: NL.GT.NC ") << nl << kMaxLayers).str());
     log.flush();
-    throw RunStop{};
+    throw RunStop{(io::Free(" FROM RTSHc: NL.GT.NC ") << nl << kMaxLayers).str()};
   }
   const Soly& so = ws.soly;
   const int lr = so.lrc, ls = so.lsc;

@@ -19,7 +19,7 @@ void sh_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k,
   if (s.NL > kMaxLayers) {
     log.chk((io::Free{" FROM RTSH: NL.GT.NC "} << s.NL << kMaxLayers).str());
     log.flush();
-    throw RunStop{};
+    throw RunStop{(io::Free{" FROM RTSH: NL.GT.NC "} << s.NL << kMaxLayers).str()};
   }
   const int l = ws.soly.lsc, nl = s.NL;
   const double zs = ws.soly.zsl, zr = ws.soly.zrl;
@@ -51,7 +51,7 @@ void psv_at_source(const Model& m, const Workspace& ws, Log& log, cplx om, int k
   if (s.NL > kMaxLayers) {
     log.chk(" FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!");
     log.flush();
-    throw RunStop{};
+    throw RunStop{" FROM RTPSV: NL.GT.NC !!!!!!!!!!!!!!!"};
   }
   const int l = ws.soly.lsc, nl = s.NL;
   const double zs = ws.soly.zsl, zr = ws.soly.zrl;

@@ -84,8 +84,9 @@ Item item_of(LogBuffer& text, std::exception_ptr fail) {
   if (!fail) return it;
   try {
     std::rethrow_exception(fail);
-  } catch (const RunStop&) {
+  } catch (const RunStop& s) {
     it.end = 1;
+    it.expected = s.why;
   } catch (const InputError& e) {
     it.end = 2;
     it.file = e.file();
@@ -107,7 +108,7 @@ void rethrow(const Item& it) {
   if (it.fail) std::rethrow_exception(it.fail);
   switch (it.end) {
     case 1:
-      throw RunStop{};
+      throw RunStop{it.expected};
     case 2:
       throw InputError(it.file, it.line, it.expected);
     case 3:

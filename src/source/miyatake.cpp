@@ -18,7 +18,7 @@ constexpr int kMaxMarch = 100000;  // steps of td the root search may march befo
 [[noreturn]] void no_root(Log& log, double x) {
   log.both(io::Free("from Miyatake: no root of the final slip, tb search stopped at") << x << " !");
   log.flush();
-  throw RunStop{};
+  throw RunStop{"from Miyatake: no root of the final slip"};
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void miyatake(Model& m, Log& log, io::RecordReader& keys, const TabOut& out) {
     fin += (rate[k] + rate[k - 1]) * fdt / 2;
   tab::unit_area(m, log, "Miyatake", g, rate);
   tab::TableFile f =
-      tab::open_table(out, "N&M_Slip.csv", "time(s),velocity,displacement,acceleration");
+      tab::open_table(log, out, "N&M_Slip.csv", "time(s),velocity,displacement,acceleration");
   tab::slip_row(f, tm[0], rate[0], 0.0, 0.0);
   double sl = 0;
   for (int i = 2; i <= ntn; ++i) {

@@ -31,7 +31,7 @@ void ramp(Model& m, Log& log, const TabOut& out) {
   if (!(tau > 0)) {  // a ramp of no duration has no finite velocity
     log.both(io::Free("from Ramp: Tau (s) =") << tau << " <= 0 !");
     log.flush();
-    throw RunStop{};
+    throw RunStop{"from Ramp: Tau <= 0"};
   }
   log.con("");
   log.con(io::Free(" Slip functions are stored in Ramp_Slip.csv"));
@@ -51,7 +51,7 @@ void ramp(Model& m, Log& log, const TabOut& out) {
     return m.legacy_spectra ? slip(t) : sum;
   };
   tab::TableFile f =
-      tab::open_table(out, "Ramp_Slip.csv", "time(s),velocity,displacement,acceleration");
+      tab::open_table(log, out, "Ramp_Slip.csv", "time(s),velocity,displacement,acceleration");
   tab::slip_row(f, 0.0, rampsv[0], slip_at(1, 0.0), 0.0);
   for (int i = 2; i <= ntn; ++i) {
     const double t = (i - 1) * fdt;

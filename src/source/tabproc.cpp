@@ -52,26 +52,30 @@ Grid grid(const Model& m, Log& log, std::string_view label, bool console) {
 
 void check_samples(Log& log, std::string_view name, const Grid& g, long cap, long shown) {
   // More samples than the table holds, or none at all, cannot be tabulated: stop the run.
+  std::string why;
   if (g.ntn > cap) {
-    log.both(io::Free("from ") << name << ": ntN > " << std::to_string(shown) << " !");
+    why = "ntN > " + std::to_string(shown) + " !";
   } else if (g.ntn < 1) {
-    log.both(io::Free("from ") << name << ": ntN < 1 !");
+    why = "ntN < 1 !";
   } else {
     return;
   }
+  log.both(io::Free("from ") << name << ": " + why);
   log.flush();
-  throw RunStop{};
+  throw RunStop{"from " + std::string(name) + ": " + why};
 }
 
 void TableFile::close() {
-  io::close_checked(f_, path_, "table");
+  io::close_checked(f_, path_, "table", at_);
 }
 
-TableFile open_table(const TabOut& out, std::string_view file, std::string_view head) {
-  // The table goes to the output directory (the working directory when none is given).
+TableFile open_table(Log& log, const TabOut& out, std::string_view file, std::string_view head) {
+  // The table goes to the output directory (the working directory, through the run's file
+  // set, when none is given).
   const std::filesystem::path path =
       out.dir.empty() ? std::filesystem::path(file) : std::filesystem::path(out.dir) / file;
-  TableFile f(path, io::open_checked(path, "table"));
+  const std::filesystem::path at = out.dir.empty() ? log.out(path) : path;
+  TableFile f(path, at, io::open_checked(path, "table", at));
   f.out() << io::Free(head).str() << '\n';
   return f;
 }
@@ -88,7 +92,7 @@ void check_nfast(Log& log, std::string_view name, long nfast) {
   if (nfast <= kMaxSpectrum - 1) return;
   log.both(io::Free("from ") << name << ": nfast > 32770 !");
   log.flush();
-  throw RunStop{};
+  throw RunStop{"from " + std::string(name) + ": nfast > 32770 !"};
 }
 
 // True when the transform of length nfast gives the spectrum at the run's frequencies
@@ -144,7 +148,7 @@ void unit_area(const Model& m, Log& log, std::string_view name, const Grid& g,
   if (!(area > 0) || !std::isfinite(area)) {
     log.both(io::Free("from ") << name << ": the sampled slip velocity has no positive area !");
     log.flush();
-    throw RunStop{};
+    throw RunStop{"from " + std::string(name) + ": the sampled slip velocity has no positive area"};
   }
   for (std::size_t i = 0; i < n; ++i) v[i] /= area;
 }
@@ -173,7 +177,7 @@ void spectrum(Model& m, Log& log, const TabOut& out, std::string_view name, std:
   const double fdt = m.finerdt.fdt, dom = m.freqf.dOM;
   fill_spectrum(m, g, v, rows);
 
-  TableFile f = open_table(out, file, "freq(Hz),abs(vel),abs(acc)");
+  TableFile f = open_table(log, out, file, "freq(Hz),abs(vel),abs(acc)");
   for (int k = 1; k <= rows; ++k) {
     const double omega = (k - 1) * dom;
     const double amp = std::abs(m.slipvel.svf(k));

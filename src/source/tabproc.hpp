@@ -34,21 +34,21 @@ void check_samples(Log& log, std::string_view name, const Grid& g, long cap, lon
 // A CSV table being written, with its path for the error of a write that fails.
 class TableFile {
  public:
-  TableFile(std::filesystem::path path, std::ofstream f)
-      : path_(std::move(path)), f_(std::move(f)) {}
+  TableFile(std::filesystem::path path, std::filesystem::path at, std::ofstream f)
+      : path_(std::move(path)), at_(std::move(at)), f_(std::move(f)) {}
   std::ostream& out() { return f_; }
   // Closes the table; one that could not be written completely (a full disk) is an InputError
   // naming it.
   void close();
 
  private:
-  std::filesystem::path path_;
+  std::filesystem::path path_, at_;  // the table's name, and the name it is written at
   std::ofstream f_;
 };
 
 // Opens a CSV table in the output directory (created or replaced) and writes its header; one
 // that cannot be created is an InputError naming it.
-TableFile open_table(const TabOut& out, std::string_view file, std::string_view head);
+TableFile open_table(Log& log, const TabOut& out, std::string_view file, std::string_view head);
 
 // One row of the slip table: time, velocity, slip, acceleration.
 void slip_row(TableFile& f, double t, double v, double d, double a);

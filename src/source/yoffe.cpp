@@ -90,12 +90,12 @@ void yoffe(Model& m, Log& log, const TabOut& out) {
     log.both(io::Free("2.d0*TauS < TauR, the STOP!"));
     log.both(io::Free("TauS,2.d0*TauS,TauR=") << s << 2 * s << r);
     log.flush();
-    throw RunStop{};
+    throw RunStop{"from Yoffe: 2*TauS < TauR is needed"};
   }
   if (!(s > 0)) {  // the smoothing triangle needs a width (K = 2/(pai*R*S^2))
     log.both(io::Free("from Yoffe: TauS (s) =") << s << " <= 0 !");
     log.flush();
-    throw RunStop{};
+    throw RunStop{"from Yoffe: TauS <= 0"};
   }
   tab::check_samples(log, "Yoffe", g, kMaxSlipSamples, kMaxSlipSamples);
   log.con("");
@@ -107,7 +107,7 @@ void yoffe(Model& m, Log& log, const TabOut& out) {
   syoffe(s, r, fdt, ntn, yoffesv);
   tab::unit_area(m, log, "Yoffe", g, yoffesv);
   tab::TableFile f =
-      tab::open_table(out, "Yoffe_Slip.csv", "time(s),velocity,displacement,acceleration");
+      tab::open_table(log, out, "Yoffe_Slip.csv", "time(s),velocity,displacement,acceleration");
   tab::slip_row(f, 0.0, 0.0, 0.0, 0.0);
   double slip = 0;
   for (int i = 2; i <= ntn; ++i) {

@@ -74,7 +74,7 @@ RowEdges rowchk(const Model& m, Log& log, int idip, double za, double zb) {
   if (zb < 0) {
     log.con(io::Free("Fault Depth is less than 0!: Dip Number=") << idip);
     log.flush();
-    throw RunStop{};
+    throw RunStop{"Fault Depth is less than 0!: Dip Number=" + std::to_string(idip)};
   }
   double zl = 0;
   layer_of(m.strc, za, e.l1, zl);
@@ -149,7 +149,10 @@ double srchrm(const Model& m, Log& log, int iob, int idip, int istr, double& xc,
       log.con(io::Free("The observation point might be too "));
       log.con(io::Free("close to the fault plane!: IOB=") << iob);
       log.flush();
-      throw RunStop{};
+      throw RunStop{
+          "iloop > 100 !!! The observation point might be too close to the fault "
+          "plane!: IOB=" +
+          std::to_string(iob)};
     }
     rold = rmin;
   }
@@ -192,7 +195,7 @@ void nelems(const Model& m, Log& log, double rrm, int iob, int idip, int istr, i
     log.con(io::Free("The observation point lies on the fault plane!: IOB=") << iob);
     log.con(io::Free("iob,idip,istr") << iob << idip << istr);
     log.flush();
-    throw RunStop{};
+    throw RunStop{"The observation point lies on the fault plane!: IOB=" + std::to_string(iob)};
   }
   nws = ncount(rws);
   nls = ncount(rls);

@@ -82,7 +82,8 @@ struct SubFault {
   log.con(io::Free("FROM HKQVWs: The observation point coincides with a Gauss point !!!"));
   log.con(io::Free("iob,idip,istr") << e.iob << e.idip << e.istr);
   log.flush();
-  throw RunStop{};
+  throw RunStop{"FROM HKQVWs: The observation point coincides with a Gauss point !!! IOB=" +
+                std::to_string(e.iob)};
 }
 
 // The integrand-output stop after the first contribution.
@@ -100,10 +101,10 @@ struct SubFault {
   log.con(
       io::Free("Plot them with any plotting tool: column 1 is the integration variable, "
                "then Re and Im of qx, vx, wx, qz, wz for orders 0, 1, 2."));
-  io::close_checked(*w.d1, "sint1_d", "integrand dump");
-  io::close_checked(*w.d2, "sint2_d", "integrand dump");
+  io::close_checked(*w.d1, "sint1_d", "integrand dump", log.out("sint1_d"));
+  io::close_checked(*w.d2, "sint2_d", "integrand dump", log.out("sint2_d"));
   log.flush();
-  throw RunStop{};
+  throw RunStop{"", true};
 }
 
 // The term of the field u of one Gauss point in window itw at the frequency om1 (edt its
@@ -331,15 +332,21 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
   const int nf = m.iflt.NF;
   const std::size_t np = points.size();
   // The closest distances of every point and their text, first.
+  // A point whose search stops the run keeps the stop until its text is written in its turn.
   std::vector<std::vector<double>> rrm(np);
   std::vector<LogBuffer> head(np);
+  std::vector<std::exception_ptr> head_fail(np);
   auto closest = [&](std::size_t i, int) {
     std::vector<double>& r = rrm[i];
     r.assign(static_cast<std::size_t>(nf), 0.0);
-    if (k.iout == 1)
-      r[0] = 9999999.0;
-    else
-      rrmsrch(m, head[i].log(), points[i], k.nsgauss, k.nsgauss == 1, r.data());
+    try {
+      if (k.iout == 1)
+        r[0] = 9999999.0;
+      else
+        rrmsrch(m, head[i].log(), points[i], k.nsgauss, k.nsgauss == 1, r.data());
+    } catch (...) {
+      head_fail[i] = std::current_exception();
+    }
   };
   const std::size_t nsub = np * static_cast<std::size_t>(nf);
   const int nth = static_cast<int>(
@@ -363,6 +370,11 @@ void obspnts(const Model& m, Workspace& ws, Log& log, const Keys& k, Work& w, Re
     const std::size_t ip = i / static_cast<std::size_t>(nf);
     const int kflt = static_cast<int>(i % static_cast<std::size_t>(nf)) + 1;
     auto out = std::make_unique<SubFault>();
+    if (head_fail[ip]) {
+      out->fail = head_fail[ip];
+      slot[i % ahead] = std::move(out);
+      return;
+    }
     try {
       subfault(m, *own[static_cast<std::size_t>(t)], k, rrm[ip], points[ip],
                (kflt - 1) / m.iflt.NSTR + 1, (kflt - 1) % m.iflt.NSTR + 1, dumps, *out);
@@ -533,8 +545,10 @@ void hkqvws(const Model& m, Workspace& ws, Log& log, const StaticChoices& k, Res
   w->keep = keep;
   if (keep != nullptr) unit_tensors(m.flt, w->unit);
   if (k.iout == 1) {
-    w->d1 = std::make_unique<std::ofstream>(io::open_checked("sint1_d", "integrand dump"));
-    w->d2 = std::make_unique<std::ofstream>(io::open_checked("sint2_d", "integrand dump"));
+    w->d1 = std::make_unique<std::ofstream>(
+        io::open_checked("sint1_d", "integrand dump", log.out("sint1_d")));
+    w->d2 = std::make_unique<std::ofstream>(
+        io::open_checked("sint2_d", "integrand dump", log.out("sint2_d")));
   }
   if (ranks::count() > 1 && k.iout != 1) {
     share_points(m, k, threads);

@@ -23,6 +23,7 @@
 #include "input/otdat.hpp"
 #include "input/stations.hpp"
 #include "io/record_reader.hpp"
+#include "io/whole_file.hpp"
 #include "source/spectra.hpp"
 #include "source/tabulate.hpp"
 
@@ -335,6 +336,7 @@ int scenario_run(const ScenarioOptions& o, std::ostream& err) {
     scenario_tables(store, *m, *rt, o.threads);
     const fs::path result = out / "quendal.dxyz";
     const std::string bytes = otdat(*m, *rt, result);
+    io::write_whole_file(result, "result file", [&](std::ostream& out) { out << bytes; });
     write_description(*m, answers_of(store.run()), o.slip.string(), result, bytes,
                       stations ? &*stations : nullptr, store.run().statics ? &rt->ust : nullptr);
     return 0;

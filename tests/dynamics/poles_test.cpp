@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One frequency's mode lists as lorvane writes them.
+// One frequency's mode lists as rudav-modes writes them.
 struct Freq {
   std::vector<double> love, rayleigh;
 };

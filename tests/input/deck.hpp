@@ -1,6 +1,8 @@
 // Builds input data files for tests: a small valid run by default, every record adjustable.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -147,6 +149,12 @@ inline std::filesystem::path scratch_dir(const std::string& name) {
 }
 
 // The whole content of a file ("" when it does not exist).
+// The temporary name under which a run of this process writes its output file `name` in `dir`
+// until the run's files are made current together.
+inline std::filesystem::path staged(const std::filesystem::path& dir, const std::string& name) {
+  return dir / (name + ".part-" + std::to_string(::getpid()));
+}
+
 inline std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p);
   std::ostringstream s;

@@ -89,6 +89,28 @@ TEST(Indat, RejectsUnsupportedInputAtItsLine) {
       {"NOB 0", [](Deck& d) { d.NOB = 0; }, "NOB", "NOB"},
       {"point above surface", [](Deck& d) { d.depth = [](int p) { return p == 1 ? -0.5 : 0; }; },
        "Point, x", "observation point 1: the depth"},
+      // Values that cannot be physical, and geometry beyond the bounds that keep the work finite.
+      {"omi -1", [](Deck& d) { d.omi = -1; }, "Minimum period, omi", "omi must be positive"},
+      {"omi 0", [](Deck& d) { d.omi = 0; }, "Minimum period, omi", "omi must be positive"},
+      {"length -1", [](Deck& d) { d.length = -1; }, "Length, width", "length must be positive"},
+      {"length 0", [](Deck& d) { d.length = 0; }, "Length, width", "length must be positive"},
+      {"width 0", [](Deck& d) { d.width = 0; }, "Length, width", "width must be positive"},
+      {"length 1e40", [](Deck& d) { d.length = 1e40; }, "Length, width",
+       "length must be at most 2000000 m"},
+      {"length 2^31", [](Deck& d) { d.length = 2147483648.0; }, "Length, width",
+       "length must be at most 2000000 m"},
+      {"strike 1e308", [](Deck& d) { d.strike = 1e308; }, "tdelay, strike", "strike must lie"},
+      {"hypocentre x 1e308", [](Deck& d) { d.xhyp = 1e308; }, "Hypocentre",
+       "the hypocentre: every coordinate must lie within 10000000 m"},
+      {"fault origin y -1e308", [](Deck& d) { d.yorg = -1e308; }, "Origin",
+       "the fault origin: every coordinate must lie within 10000000 m"},
+      {"point depth 1e308", [](Deck& d) { d.depth = [](int p) { return p == 1 ? 1e308 : 0; }; },
+       "Point, x", "observation point 1: every coordinate must lie within 10000000 m"},
+      {"rise time -0.25", [](Deck& d) { d.rt1 = -0.25; }, "Window, RT1", "time window 1"},
+      {"rise time 0", [](Deck& d) { d.rt1 = 0, d.rt2 = 0; }, "Window, RT1",
+       "the rise time (their sum) must be positive"},
+      {"isgn -1", [](Deck& d) { d.isgn = -1; }, "isgn", "isgn must be 0 or 1, not -1"},
+      {"isgn 2", [](Deck& d) { d.isgn = 2; }, "isgn", "isgn must be 0 or 1, not 2"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +154,9 @@ TEST(Indat, AcceptsEveryBoundaryValue) {
        [](const Model& m) { return m.strc.thk(1) == 0 && m.strc.thk(2) == -1; }},
       {"constant Q with fref 0.5", [](Deck& d) { d.ifutt = 1, d.fref = 0.5; },
        [](const Model& m) { return m.freqf.ifutt == 1 && m.freqf.fref == 0.5; }},
+      {"fault length 2000 km, point 10000 km deep",
+       [](Deck& d) { d.length = 2e6, d.depth = [](int p) { return p == 3 ? 1e7 : 0; }; },
+       [](const Model& m) { return m.flt.slen == 2e6 / 3 && m.obs.zob(3) == 1e7; }},
       {"points at depth 0 and below",
        [](Deck& d) { d.depth = [](int p) { return 100.0 * (p - 1); }; },
        [](const Model& m) { return m.obs.zob(1) == 0 && m.obs.zob(3) == 200; }},
@@ -326,7 +351,7 @@ TEST(Indat, VelocityBoundsTakeTheUpperSlowestLayer) {
 TEST(Indat, SignSwitchEcho) {
   const char* changed = " SIGNS OF IMAGINARY PARTS FOR RESULTS ARE CHANGED";
   const char* kept = " SIGNS OF IMAGINARY PARTS FOR RESULTS ARE NOT CHANGED";
-  for (int isgn : {0, 1, 2}) {
+  for (int isgn : {0, 1}) {
     Deck d;
     d.isgn = isgn;
     Read r;

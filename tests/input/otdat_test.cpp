@@ -3,16 +3,13 @@
 #include "input/otdat.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <limits>
 #include <memory>
 #include <sstream>
 
 #include "core/errors.hpp"
 #include "input/deck.hpp"
-#include "io/whole_file.hpp"
 
 namespace rudav {
 namespace {
@@ -66,73 +63,25 @@ TEST(Otdat, SignConvention) {
   }
 }
 
-TEST(Otdat, FileIsReplacedAndUncreatableFileIsAnError) {
-  const auto dir = testing::scratch_dir("otdat");
+// The text for the file is what the stream form writes; spectra that are not finite numbers
+// make no text (the run fails and the previous result file, which its description still
+// matches, stays).
+TEST(Otdat, TheFileTextAndSpectraThatAreNotFinite) {
   Out o = setup(1, 0, 1);
-  std::ofstream(dir / "quendal.dxyz") << "old content that is longer than the new file\n";
-  otdat(*o.m, *o.r, dir / "quendal.dxyz");
-  EXPECT_EQ(testing::lines_of(testing::slurp(dir / "quendal.dxyz")).size(), 6u);
-  EXPECT_THROW(otdat(*o.m, *o.r, dir / "no-such-folder" / "quendal.dxyz"), InputError);
-  std::filesystem::remove_all(dir);
-}
-
-// A write that cannot complete leaves the previous result file as it was, byte for byte, and
-// no temporary file: a full disk (the temporary file on /dev/full) and spectra that are not
-// finite numbers (which make no result: the previous file keeps matching its description).
-TEST(Otdat, AFailedWriteKeepsThePreviousResult) {
-  const std::string previous = "the previous result\n";
-  struct Case {
-    const char* name;
-    bool full_disk;
-    const char* message;
-  };
-  for (const Case& c : {Case{"full disk", true, "could not be written completely"},
-                        Case{"not finite", false,
-                             "2 spectrum values are not finite numbers, "
-                             "the first at point 2, frequency number 3"}}) {
-    SCOPED_TRACE(c.name);
-    if (c.full_disk && !std::filesystem::exists("/dev/full")) continue;
-    const auto dir = testing::scratch_dir("otdat_fail");
-    const auto path = dir / "quendal.dxyz";
-    std::ofstream(path) << previous;
-    Out o = setup(2, 4, 0);
-    if (c.full_disk) {
-      std::filesystem::create_symlink("/dev/full", io::temporary_name(path));
-    } else {
-      o.r->gy(3, 2) = cplx(0.0, std::numeric_limits<double>::quiet_NaN());
-      o.r->gz(5, 2) = cplx(std::numeric_limits<double>::infinity(), 0.0);
-    }
-    try {
-      otdat(*o.m, *o.r, path);
-      ADD_FAILURE() << "no error";
-    } catch (const InputError& e) {
-      EXPECT_EQ(e.file(), path.string());
-      EXPECT_NE(e.expected().find(c.message), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(testing::slurp(path), previous);
-    EXPECT_FALSE(
-        std::filesystem::exists(std::filesystem::symlink_status(io::temporary_name(path))));
-    std::filesystem::remove_all(dir);
+  EXPECT_EQ(testing::lines_of(otdat(*o.m, *o.r, std::filesystem::path("quendal.dxyz"))).size(), 6u);
+  Out bad = setup(2, 4, 0);
+  bad.r->gy(3, 2) = cplx(0.0, std::numeric_limits<double>::quiet_NaN());
+  bad.r->gz(5, 2) = cplx(std::numeric_limits<double>::infinity(), 0.0);
+  try {
+    otdat(*bad.m, *bad.r, std::filesystem::path("quendal.dxyz"));
+    ADD_FAILURE() << "no error";
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.file(), "quendal.dxyz");
+    EXPECT_NE(e.expected().find("2 spectrum values are not finite numbers, the first at point 2, "
+                                "frequency number 3"),
+              std::string::npos)
+        << e.what();
   }
-}
-
-// A run killed while it writes the result file (here by the file-size limit, whose signal
-// SIGXFSZ ends the process part-way through the text) leaves the previous file intact.
-TEST(OtdatDeathTest, AKillDuringTheWriteKeepsThePreviousResult) {
-  const auto dir = testing::scratch_dir("otdat_kill");
-  const auto path = dir / "quendal.dxyz";
-  const std::string previous = "the previous result\n";
-  std::ofstream(path) << previous;
-  Out o = setup(3, 200, 0);  // 603 lines of 74 bytes, far beyond the limit below
-  const auto killed = [&] {
-    const rlimit none{0, 0}, small{4096, 4096};
-    ::setrlimit(RLIMIT_CORE, &none);
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    otdat(*o.m, *o.r, path);
-  };
-  EXPECT_EXIT(killed(), ::testing::KilledBySignal(SIGXFSZ), "");
-  EXPECT_EQ(testing::slurp(path), previous);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

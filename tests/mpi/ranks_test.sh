@@ -33,6 +33,7 @@ run_case() {
       "$rudav" --quiet <answers.txt >console.out 2>stderr.out) || status=$?
   fi
   echo "$status" >"$to/status.out"
+  rm -f "$to/.rudav.lock"  # the folder's lock holds the process id of the run
 }
 
 # Compares every file of two run folders byte for byte.
@@ -71,7 +72,7 @@ printf 'layered-in.csv\n0\n0\n0\n0\n0\n0\n1\n1500 100 3000\n1.0\n0\n' \
 
 for c in layered stop_at_37 stop_at_54 point_on_fault integrand_output; do
   run_case "$work/$c" "$work/$c-1" 0 1
-  if [[ "$c" == stop_* ]] && ! grep -q "NWN > 9913" "$work/$c-1/check-Mirox.csv"; then
+  if [[ "$c" == stop_* ]] && ! grep -q "NWN > 9913" "$work/$c-1/check-Mirox-failed.csv"; then
     echo "FAIL: $c did not stop"
     failures=$((failures + 1))
   fi

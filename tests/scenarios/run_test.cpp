@@ -29,6 +29,8 @@ struct Outcome {
   int status = -1;
   std::string console, err;
   std::string check() const { return slurp(dir / "check-Mirox.csv"); }
+  // The check file of a run that failed, kept under its own name.
+  std::string failed_check() const { return slurp(dir / "check-Mirox-failed.csv"); }
   bool has_result() const { return fs::exists(dir / "quendal.dxyz"); }
   ~Outcome() {
     std::error_code ec;
@@ -122,7 +124,8 @@ bool ends_with_lines(const std::string& text, const std::vector<std::string>& ta
   return std::equal(tail.begin(), tail.end(), l.end() - static_cast<long>(tail.size()));
 }
 
-// Each capacity limit stops the run with its message in its places, status 0, no result file.
+// Each capacity limit stops the run with its message in its places and on standard error,
+// status 3, no result file; the check file is kept as check-Mirox-failed.csv.
 TEST(Scenario, LimitsStopTheRun) {
   const StopCase cases[] = {
       {"NOM+1 8212",
@@ -150,17 +153,23 @@ TEST(Scenario, LimitsStopTheRun) {
     c.change(d);
     Outcome o;
     run_in(o, {{"deck.csv", d.text()}}, "deck.csv\n1\n1\n");
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 3);
+    std::string why = (c.check_tail.empty() ? c.console_tail : c.check_tail).back();
+    why.erase(0, why.find_first_not_of(' '));
+    EXPECT_EQ(o.err.rfind("rudav: the run stopped: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find(why), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("(the check file of the run is check-Mirox-failed.csv)\n"),
+              std::string::npos);
     EXPECT_FALSE(o.has_result());
+    EXPECT_FALSE(fs::exists(o.dir / "check-Mirox.csv"));
     if (!c.check_tail.empty()) {
-      EXPECT_TRUE(ends_with_lines(o.check(), c.check_tail)) << o.check();
+      EXPECT_TRUE(ends_with_lines(o.failed_check(), c.check_tail)) << o.failed_check();
     }
     if (!c.console_tail.empty()) {
       EXPECT_TRUE(ends_with_lines(o.console, c.console_tail)) << o.console;
     }
     if (c.check_tail.empty()) {
-      EXPECT_EQ(o.check().find(c.message), std::string::npos);
+      EXPECT_EQ(o.failed_check().find(c.message), std::string::npos);
     }
     if (c.console_tail.empty()) {
       EXPECT_EQ(o.console.find(c.message), std::string::npos);
@@ -178,7 +187,7 @@ struct BadInput {
 };
 
 // Malformed input: one line "rudav: ..." on standard error naming the file and the line,
-// status 1, the check file kept, no result file.
+// status 1, the check file kept as check-Mirox-failed.csv, no result file.
 TEST(Scenario, MalformedInputGivesOneErrorLine) {
   const BadInput cases[] = {
       {"missing file", [](std::string t) { return t; }, "absent-in.csv\n1\n1\n", "absent-in.csv",
@@ -217,7 +226,8 @@ TEST(Scenario, MalformedInputGivesOneErrorLine) {
                             [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
               1)
         << l[0];
-    EXPECT_TRUE(fs::exists(o.dir / "check-Mirox.csv"));
+    EXPECT_TRUE(fs::exists(o.dir / "check-Mirox-failed.csv"));
+    EXPECT_FALSE(fs::exists(o.dir / "check-Mirox.csv"));
     EXPECT_FALSE(o.has_result());
   }
 }
@@ -235,7 +245,7 @@ TEST(Scenario, AFolderAsTheInputFileIsNamedAsOne) {
 }
 
 // A check file that cannot be written (here: on a full device) is reported as a failed run,
-// both when the run completes and when a limit stops it.
+// (status 5, with the cause), both when the run completes and when a limit stops it.
 TEST(Scenario, UnwritableCheckFileFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
   Deck limit;
@@ -245,26 +255,29 @@ TEST(Scenario, UnwritableCheckFileFailsTheRun) {
     const char* name;
     std::vector<std::pair<std::string, std::string>> files;
     const char* answers;
-  } cases[] = {{"complete run", example_files(), "halfspace-in.csv\n1\n1\n"},
-               {"limit stop", stopped, "deck.csv\n1\n1\n"}};
+    const char* after;
+  } cases[] = {{"complete run", example_files(), "halfspace-in.csv\n1\n1\n", ": the disk is full"},
+               {"limit stop", stopped, "deck.csv\n1\n1\n",
+                " (the run stopped: from Indat:  NC < NL !!!!!!!!!!!!!)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Outcome o;
     o.dir = testing::scratch_dir("run");
     for (const auto& [name, text] : c.files) std::ofstream(o.dir / name) << text;
-    fs::create_symlink("/dev/full", o.dir / "check-Mirox.csv");
+    fs::create_symlink("/dev/full", testing::staged(o.dir, "check-Mirox.csv"));
     std::istringstream keys(c.answers);
     std::ostringstream console, err;
     o.status = run(keys, console, o.dir, err);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(err.str(),
-              "rudav: \"check-Mirox.csv\": the check file could not be written completely\n");
+    EXPECT_EQ(o.status, 5);
+    EXPECT_EQ(err.str(), std::string("rudav: \"check-Mirox.csv\": the check file could not be "
+                                     "written completely") +
+                             c.after + "\n");
   }
 }
 
 // Every output file written while the run goes is checked: on a full disk (the file on
-// /dev/full) the slip-function tables and the integrand dumps fail the run with one line
-// naming the file, where they were lost silently before.
+// /dev/full) the slip-function tables and the integrand dumps fail the run (status 5) with one
+// line naming the file and the cause, where they were lost silently before.
 TEST(Scenario, AFullDiskFailsTheRunNamingTheFile) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
   Deck ramp;
@@ -289,14 +302,14 @@ TEST(Scenario, AFullDiskFailsTheRunNamingTheFile) {
     Outcome o;
     o.dir = testing::scratch_dir("run");
     for (const auto& [name, text] : c.files) std::ofstream(o.dir / name) << text;
-    fs::create_symlink("/dev/full", o.dir / c.file);
+    fs::create_symlink("/dev/full", testing::staged(o.dir, c.file));
     std::istringstream keys(c.answers);
     std::ostringstream console, err;
     o.status = run(keys, console, o.dir, err);
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.status, 5);
     // The last line names the file (a warning about the answers may come before it).
     const std::string want = "rudav: \"" + std::string(c.file) + "\": the " + c.what +
-                             " could not be written completely (is the disk full?)\n";
+                             " could not be written completely: the disk is full\n";
     const std::string text = err.str();
     EXPECT_TRUE(text.size() >= want.size() &&
                 text.compare(text.size() - want.size(), want.size(), want) == 0)

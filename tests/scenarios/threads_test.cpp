@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "driver/command_line.hpp"
 #include "driver/run.hpp"
 #include "input/deck.hpp"
 #include "modes.hpp"
@@ -108,6 +109,30 @@ TEST(Threads, AValueThatIsNotAThreadCountStopsTheRunBeforeAnyFile) {
                   v + "\"\n");
     EXPECT_EQ(console.str(), "");
     EXPECT_FALSE(fs::exists(dir / "check-Mirox.csv"));
+    fs::remove_all(dir);
+  }
+}
+
+// The setting and the option read a thread count alike: decimal digits from 1 to 64, so that
+// "04", "010" (octal 8 for some readers), "+4" and "0x4" are refused by both.
+TEST(Threads, TheSettingIsReadAsTheOptionIs) {
+  const struct {
+    const char* value;
+    bool taken;
+  } cases[] = {{"4", true},   {"64", true},   {"1", true},    {"04", false}, {"010", false},
+               {"+4", false}, {"0x4", false}, {"4.0", false}, {"65", false}, {"0", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    std::ostringstream out, err;
+    const char* argv[] = {"rudav", "absent-in.csv", "--threads", c.value};
+    const CommandLine cl = read_command_line(4, argv, out, err);
+    EXPECT_EQ(cl.run.has_value(), c.taken) << err.str();
+    const fs::path dir = scratch_dir("threads_read");
+    const ThreadsSetting setting(c.value);
+    std::istringstream keys("absent-in.csv\n");
+    std::ostringstream console, run_err;
+    run(keys, console, dir, run_err);
+    EXPECT_EQ(run_err.str().rfind("rudav: \"RUDAV_THREADS\"", 0) != 0, c.taken) << run_err.str();
     fs::remove_all(dir);
   }
 }

@@ -255,23 +255,23 @@ TEST(ModesProgram, WritesTheFilesFromTheCommandLineOrTheConsole) {
   EXPECT_NE(slurp(sc.dir / "err.txt").find("missing.csv"), std::string::npos);
 }
 
-// On a full disk (here: a file-size limit with its signal ignored, so that writes fail as on a
-// full disk) the program says which file it could not write, ends with a non-zero status and
-// leaves the four previous files as they were, never a file cut inside a number.
+// At the file-size limit (its signal left as the shell gives it: the program ignores it itself,
+// so that the write fails) the program says which file it could not write and why, ends with
+// status 5 and leaves the four previous files as they were, never a file cut inside a number.
 TEST(ModesProgram, AFullDiskIsAnErrorAndKeepsThePreviousFiles) {
   const fs::path exe = fs::path(RUDAV_BINARY_DIR) / "tools" / "modes" / "rudav-modes";
   Scratch sc;
   fs::copy_file(kExample / "layered-in.csv", sc.dir / "layered-in.csv");
   const std::array<const char*, 4> names = {"mdl_dat", "mdr_dat", "phsl1_dat", "phsr1_dat"};
   for (const char* f : names) std::ofstream(sc.dir / f) << "previous " << f << "\n";
-  const std::string cmd = "cd '" + sc.dir.string() +
-                          "' && sh -c \"trap '' XFSZ; ulimit -f 4; exec '" + exe.string() +
-                          "' layered-in.csv\" > out.txt 2> err.txt";
-  EXPECT_NE(std::system(cmd.c_str()), 0);
+  const std::string cmd = "cd '" + sc.dir.string() + "' && sh -c \"ulimit -f 4; exec '" +
+                          exe.string() + "' layered-in.csv\" > out.txt 2> err.txt";
+  const int rc = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 5) << rc;
   EXPECT_EQ(slurp(sc.dir / "out.txt").find("Written"), std::string::npos);
   EXPECT_EQ(slurp(sc.dir / "err.txt"),
             "rudav-modes: \"phsl1_dat\": the Love phase-velocity file could not be written "
-            "completely (is the disk full?)\n");
+            "completely: the file-size limit (ulimit -f) is reached\n");
   for (const char* f : names) EXPECT_EQ(slurp(sc.dir / f), "previous " + std::string(f) + "\n");
 }
 
@@ -287,7 +287,8 @@ TEST(ModesFiles, TheFourFilesAreReplacedTogetherOrNotAtAll) {
   for (const char* f : names) std::ofstream(sc.dir / f) << "previous\n";
   fs::create_symlink("/dev/full", io::temporary_name(sc.dir / "phsr1_dat"));
   try {
-    wrfiles(r.tab, sc.dir);
+    io::FileSet files(sc.dir);
+    wrfiles(r.tab, files);
     ADD_FAILURE() << "no error";
   } catch (const InputError& e) {
     EXPECT_EQ(e.file(), (sc.dir / "phsr1_dat").string());
@@ -296,7 +297,10 @@ TEST(ModesFiles, TheFourFilesAreReplacedTogetherOrNotAtAll) {
     EXPECT_EQ(slurp(sc.dir / f), "previous\n") << f;
     EXPECT_FALSE(fs::exists(fs::symlink_status(io::temporary_name(sc.dir / f)))) << f;
   }
-  wrfiles(r.tab, sc.dir);
+  {
+    io::FileSet files(sc.dir);
+    wrfiles(r.tab, files);
+  }
   r.read(sc.dir);
   EXPECT_EQ(r.m->pole.NW(65), r.tab.mdl[64] + r.tab.mdr[64] + 2 + 2 * 5);
 }

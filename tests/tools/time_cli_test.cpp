@@ -523,6 +523,7 @@ TEST(TimeCli, FilesDoNotDependOnTheThreadCount) {
       std::stringstream b;
       b << in.rdbuf();
       const std::string name = e.path().filename().string();
+      if (name == ".rudav.lock") continue;  // the folder's lock, with the process id
       if (!first.count(name)) first[name] = b.str();
       EXPECT_EQ(b.str(), first[name]) << name << " on " << n << " threads";
       ++files;
@@ -551,9 +552,30 @@ TEST(TimeCli, PlotsArePngPictures) {
   for (const char* png : {"p001_psa.png", "p003_fas.png"})
     EXPECT_GT(fs::file_size(dir / "out" / png), 20000u) << png;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()),
-            3 * 12 + 2 + 2 + 3 * 2)
+            3 * 12 + 2 + 2 + 3 * 2 + 1)
       << "nothing but the SAC files, the CSV tables, the ground-motion tables, the two "
-         "pictures of all points and the two spectra of each";
+         "pictures of all points, the two spectra of each and the folder's lock";
+}
+
+TEST(TimeCli, WithoutAPlotterTheTablesAreCurrentAndNoPictureIs) {
+  // A Python that cannot draw: status 2, the time histories and ground-motion tables made
+  // current, and no picture of this run or of an earlier one left in the folder.
+  std::string t;
+  if (shell(python() + " -c 'import matplotlib' 2>&1", t) != 0)
+    GTEST_SKIP() << "Debian package python3-matplotlib is not installed";
+  const fs::path dir = folder("noplot");
+  const fs::path file = exfile(dir);
+  const fs::path out = dir / "out";
+  ASSERT_EQ(run({file.string(), "--out", out.string()}).rc, 0);
+  ASSERT_TRUE(fs::exists(out / "p002_psa.png"));
+  const Outcome r = run({file.string(), "--out", out.string(), "--python", "/bin/false"});
+  EXPECT_EQ(r.rc, 2) << r.err;
+  EXPECT_NE(r.err.find("the plot could not be made"), std::string::npos) << r.err;
+  for (const char* name :
+       {"p001_disp.csv", "p003_u_acc.sac", "ground_motion.csv", "response_spectra.csv"})
+    EXPECT_TRUE(fs::exists(out / name)) << name;
+  for (const auto& e : fs::directory_iterator(out))
+    EXPECT_NE(e.path().extension(), ".png") << e.path();
 }
 
 TEST(TimeCli, WarnsWhenTheVelocityHasNotDecayedByTheEndOfTheRecord) {
@@ -618,6 +640,10 @@ TEST(TimeCli, BadArgumentsAndFilesEndWithStatusOne) {
   wrfile(dir / "omi25.dxyz", test::synth(2 * std::numbers::pi / 32, 64, 25.0, 1, expulse));
   const fs::path file = exfile(dir, false);
   const std::string f = file.string();
+  // A copy of an input data file: the folder of the file read is locked while it is read.
+  const fs::path input = dir / "input" / "halfspace-in.csv";
+  fs::create_directories(input.parent_path());
+  fs::copy_file(kExample, input);
   struct Bad {
     std::vector<std::string> args;
     const char* what;
@@ -637,7 +663,7 @@ TEST(TimeCli, BadArgumentsAndFilesEndWithStatusOne) {
        "T = 31.999925 s must be a whole number (2 to 16777216) of steps of 0.3 s"},
       {{f, "--no-plot", "--origin", "45;10", "--input", kExample.string()},
        "expected LAT,LON in degrees"},
-      {{kExample.string(), "--no-plot"},
+      {{input.string(), "--no-plot"},
        "halfspace-in.csv\": this is an input data file, not a result: run rudav on it first"},
   };
   for (const Bad& b : cases) {
@@ -686,6 +712,7 @@ TEST(TimeDescription, RefusesWhatDoesNotBelongToTheResultFile) {
        "the number of points (NOB) differs"},
       {"sampling", set("dt", 0.05), {}, "2*pi/(nt*dt) = dOM"},
       {"format", set("format", "other"), {}, "not a rudav description file"},
+      {"format a number", set("format", 0.5), {}, "not a rudav description file"},
       {"isgn", none, {"--isgn", "0"}, "--isgn 0 contradicts the run's isgn 1"},
       {"input",
        none,
@@ -713,6 +740,18 @@ TEST(TimeDescription, RefusesWhatDoesNotBelongToTheResultFile) {
     const Outcome r = run(args);
     EXPECT_EQ(r.rc, 1) << b.name;
     EXPECT_NE(r.err.find(b.what), std::string::npos) << b.name << ": " << r.err;
+  }
+  // A number beyond the range of a double is refused as unreadable, naming the file.
+  {
+    const fs::path f = exfile(dir, false);
+    std::string d = test::describe(f, kRun).dump(2);
+    const std::size_t at = d.find("\"dOM\": ") + 7;
+    d.replace(at, d.find(',', at) - at, "1e6207");
+    std::ofstream(dir / "quendal.json") << d;
+    const Outcome r = run({f.string(), "--no-plot", "--out", (dir / "out").string()});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("quendal.json\": not a readable JSON description file"), std::string::npos)
+        << r.err;
   }
   // A description cut short names the line where the text ends.
   const fs::path f = exfile(dir, false);

@@ -1,6 +1,7 @@
 // rudav-modes: writes the Love and Rayleigh mode phase velocities that rudav reads, for the
 // medium and the frequency grid of an input data file.
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "core/errors.hpp"
+#include "io/file_set.hpp"
 #include "io/free_form.hpp"
 #include "io/record_reader.hpp"
 #include "modes.hpp"
@@ -57,6 +59,7 @@ int run(int argc, char** argv) {
   using namespace rudav;
   std::string name;
   if (const std::optional<int> status = command_line(argc, argv, name)) return *status;
+  io::FileSet files(".");  // one run in the folder at a time; its four files as one set
   NullBuf nb;
   std::ostream none(&nb);
   Log log(std::cout, none);
@@ -68,6 +71,7 @@ int run(int argc, char** argv) {
     name = trim(keys.line("input data file name"));
   }
   io::refuse_folder(name, name, "an input data file");
+  io::refuse_oversize(name, name, "an input data file");
   std::ifstream file(name);
   if (!file) throw InputError(name, 0, "the input data file cannot be opened");
   io::RecordReader in(file, name);
@@ -77,7 +81,9 @@ int run(int argc, char** argv) {
                      << ", dOM (rad/s) =" << inp.freqf.dOM);
   modes::ModeTables tab;
   modes::phsmod(inp, modes::ScanOpts{}, log, tab);
-  modes::wrfiles(tab, {});
+  std::cout.flush();
+  if (!std::cout) throw WriteError("standard output", 0, "the console text could not be written");
+  modes::wrfiles(tab, files);
   log.con(" Written: mdl_dat, mdr_dat, phsl1_dat, phsr1_dat");
   return 0;
 }
@@ -85,13 +91,27 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails and is reported, instead of killing the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // The exit statuses are those of rudav (README): 3 a limit stop, 4 the folder in use by
+  // another run, 5 a file that could not be written; no file is replaced then.
   try {
     return run(argc, argv);
-  } catch (const rudav::RunStop&) {
-    // The message is on the console and no file was written: a script must not go on to rudav.
-    return 1;
+  } catch (const rudav::RunStop& s) {
+    std::cout.flush();
+    std::cerr << "rudav-modes: the run stopped: " << s.why << "; no file is written\n";
+    return 3;
+  } catch (const rudav::io::BusyError& e) {
+    std::cerr << "rudav-modes: " << e.what() << '\n';
+    return 4;
+  } catch (const rudav::WriteError& e) {
+    std::cerr << "rudav-modes: " << e.what() << '\n';
+    return 5;
   } catch (const rudav::InputError& e) {
     std::cerr << "rudav-modes: " << e.what() << '\n';
     return 1;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "rudav-modes: not enough memory for the mode tables\n";
+    return 5;
   }
 }

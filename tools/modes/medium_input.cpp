@@ -12,7 +12,7 @@ namespace {
 [[noreturn]] void stop(Log& log, const io::Free& msg) {
   log.con(msg);
   log.flush();
-  throw RunStop{};
+  throw RunStop{msg.str()};
 }
 
 }  // namespace

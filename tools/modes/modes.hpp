@@ -9,6 +9,7 @@
 #include "core/capacities.hpp"
 #include "core/log.hpp"
 #include "core/numbers.hpp"
+#include "io/file_set.hpp"
 #include "io/record_reader.hpp"
 #include "records/input.hpp"
 
@@ -102,9 +103,9 @@ void phsmod(const ModeInput& inp, const ScanOpts& opt, Log& log, ModeTables& tab
 void wrphs(const ModeTables& tab, std::ostream& mdl, std::ostream& mdr, std::ostream& phsl,
            std::ostream& phsr);
 
-// wrfiles: writes the four files into the folder dir ("" the working folder) as one group
-// written whole: a failure (a full disk) leaves all four previous files in place and is an
-// InputError naming the file that could not be written.
-void wrfiles(const ModeTables& tab, const std::filesystem::path& dir);
+// wrfiles: writes the four files into the folder of the file set `files` as one set, made
+// current together: a failure (a full disk) or a crash leaves all four previous files in
+// place; a failure is a WriteError naming the file that could not be written and the cause.
+void wrfiles(const ModeTables& tab, io::FileSet& files);
 
 }  // namespace rudav::modes

@@ -3,9 +3,10 @@
 #include <ostream>
 #include <sstream>
 
+#include "core/errors.hpp"
+#include "io/file_set.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
-#include "io/whole_file.hpp"
 #include "modes.hpp"
 
 namespace rudav::modes {
@@ -97,19 +98,23 @@ void wrphs(const ModeTables& tab, std::ostream& mdl, std::ostream& mdr, std::ost
   }
 }
 
-void wrfiles(const ModeTables& tab, const std::filesystem::path& dir) {
-  // The texts first, then the four files together.
+void wrfiles(const ModeTables& tab, io::FileSet& files) {
+  // The texts first, then the four files under their temporary names, then all four made
+  // current in one commit.
   std::array<std::ostringstream, 4> text;
   wrphs(tab, text[0], text[1], text[2], text[3]);
   const std::array<const char*, 4> names = {"mdl_dat", "mdr_dat", "phsl1_dat", "phsr1_dat"};
   const std::array<const char*, 4> whats = {"Love mode count file", "Rayleigh mode count file",
                                             "Love phase-velocity file",
                                             "Rayleigh phase-velocity file"};
-  std::vector<io::WholeFile> files;
-  for (std::size_t k = 0; k < names.size(); ++k)
-    files.push_back(
-        {dir / names[k], whats[k], [&text, k](std::ostream& o) { o << text[k].view(); }});
-  io::write_whole_files(files);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (!text[k])
+      throw WriteError(
+          names[k], 0,
+          std::string("the text of the ") + whats[k] + " could not be formed: not enough memory");
+    files.write(names[k], whats[k], text[k].view());
+  }
+  files.commit();
 }
 
 }  // namespace rudav::modes

@@ -63,7 +63,8 @@ const json& member(const json& j, const char* key, const std::string& file, bool
   return *it;
 }
 
-// Parses the description text; a syntax error names its line.
+// Parses the description text; a syntax error names its line, a number beyond the range of a
+// double the file.
 json parse(const std::string& t, const std::string& file) {
   try {
     return json::parse(t);
@@ -72,6 +73,8 @@ json parse(const std::string& t, const std::string& file) {
     const int line =
         1 + static_cast<int>(std::count(t.begin(), t.begin() + static_cast<long>(at), '\n'));
     throw InputError(file, line, "not a readable JSON description file");
+  } catch (const json::exception&) {
+    throw InputError(file, 0, "not a readable JSON description file: a number out of range");
   }
 }
 
@@ -81,8 +84,10 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
                std::string_view bytes, const Dxyz& d) {
   // Reads the JSON object, ties it to the result file, then takes its values.
   const std::string file = path.string(), res = result.string();
-  const json j = parse(slurp(path, "description file"), file);
-  if (!j.is_object() || j.value("format", "") != "rudav-description")
+  const json j = parse(slurp(path, "description file", kMaxDescriptionBytes), file);
+  // The format is looked at only as text: a "format" of another type is not a description.
+  const auto format = j.is_object() ? j.find("format") : j.end();
+  if (format == j.end() || !format->is_string() || *format != "rudav-description")
     throw InputError(file, 0, "not a rudav description file (\"format\": \"rudav-description\")");
   if (integer(j, "format_version", file) != 1)
     throw InputError(file, 0,
@@ -122,6 +127,12 @@ RunInfo rddesc(const std::filesystem::path& path, const std::filesystem::path& r
   if (!(r.dt > 0) || nt < 1 || nt > 1 << 30 ||
       std::fabs(2 * std::numbers::pi / (static_cast<double>(nt) * r.dt) - r.dOM) > 1e-9 * r.dOM)
     throw InputError(file, 0, "dt and nt must be positive with 2*pi/(nt*dt) = dOM");
+  // The samples nt must hold the result's frequencies up to NOM below their Nyquist number.
+  if (d.NOM > nt / 2)
+    throw InputError(file, 0,
+                     "\"nt\": " + std::to_string(nt) + " samples cannot hold the result's " +
+                         std::to_string(d.NOM) +
+                         " frequencies (at most nt/2 = " + std::to_string(nt / 2) + ")");
   const json& h = member(j, "hypocentre", file, false);
   r.hypo = {number(h, "x", file), number(h, "y", file), number(h, "z", file)};
   if (h.contains("latitude")) {

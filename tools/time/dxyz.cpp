@@ -177,21 +177,39 @@ Dxyz rddxyz(std::istream& in, const std::string& name) {
   return rddxyz(text.view(), name);
 }
 
-std::string slurp(const std::filesystem::path& path, const std::string& what) {
-  // Reads the whole file; a missing file or a folder is an input error.
+std::string slurp(const std::filesystem::path& path, const std::string& what,
+                  std::uintmax_t limit) {
+  // Reads the whole file in pieces, never more than the limit; a missing file or a folder is
+  // an input error.
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec))
     throw InputError(path.string(), 0, "is a folder, not a " + what);
+  const auto too_large = [&] {
+    return InputError(path.string(), 0,
+                      "the file is larger than any " + what + " (at most " + std::to_string(limit) +
+                          " bytes); is it the right file?");
+  };
+  if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > limit &&
+      !ec)
+    throw too_large();
   std::ifstream in(path, std::ios::binary);
   if (!in) throw InputError(path.string(), 0, "the " + what + " cannot be opened");
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text;
+  try {
+    char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+      if (text.size() + static_cast<std::size_t>(in.gcount()) > limit) throw too_large();
+      text.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
+  } catch (const std::bad_alloc&) {
+    throw WriteError(path.string(), 0, "not enough memory to read the " + what);
+  }
   if (in.bad()) throw InputError(path.string(), 0, "the " + what + " cannot be read");
-  return std::move(text).str();
+  return text;
 }
 
 Dxyz rddxyz(const std::filesystem::path& path) {
-  return rddxyz(slurp(path, "result file"), path.string());
+  return rddxyz(slurp(path, "result file", kMaxResultBytes), path.string());
 }
 
 void wrdxyz(std::ostream& out, const Dxyz& d, int digits) {

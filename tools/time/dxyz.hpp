@@ -1,6 +1,7 @@
 // The result file "quendal.dxyz": complex spectra of x, y, z per observation point and frequency.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <string>
@@ -41,9 +42,15 @@ Dxyz rddxyz(std::string_view text, const std::string& name);
 Dxyz rddxyz(std::istream& in, const std::string& name);
 Dxyz rddxyz(const std::filesystem::path& path);
 
-// The bytes of a whole file; a missing file or a folder is an InputError naming the file and
-// `what` it should be ("result file").
-std::string slurp(const std::filesystem::path& path, const std::string& what);
+// The largest result file (91 points of 8,211 frequencies hold 55.3 MB) and description file
+// that are read.
+inline constexpr std::uintmax_t kMaxResultBytes = std::uintmax_t{64} << 20;
+inline constexpr std::uintmax_t kMaxDescriptionBytes = std::uintmax_t{1} << 20;
+
+// The bytes of a whole file of at most `limit` bytes; a missing file, a folder or a larger file
+// (checked before it is read, or as a device is read) is an InputError naming the file and
+// `what` it should be ("result file"); no memory for the bytes is a WriteError naming it.
+std::string slurp(const std::filesystem::path& path, const std::string& what, std::uintmax_t limit);
 
 // Writes a result file in the program's layout, the spectra as Ew.d fields with d digits
 // (d = 5 gives the program's own "(1X,6E12.5)"; more digits for exact round trips).

@@ -4,25 +4,39 @@ point; given the points' distances, a record section sorted by distance; and, pe
 response spectra and the Fourier amplitude spectra of acceleration."""
 import argparse
 import csv
+import errno
 import math
 import os
 import sys
 
-import matplotlib
+try:
+    import matplotlib
 
-matplotlib.use("Agg")
-import matplotlib.pyplot as plt  # noqa: E402
-import numpy as np  # noqa: E402
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    import numpy as np
+except ImportError as e:
+    sys.stderr.write("plot_time.py: %s\n" % e)
+    sys.exit(4)
+
+# The exit status when a picture cannot be written: this plus the error number, which
+# rudav-time turns into the cause (a full disk, the file-size limit).
+WRITE_FAILED = 64
 
 plt.rcParams.update({"font.size": 10, "axes.titlesize": 11})
 
 
 def save(fig, png):
-    """Writes the picture whole: to a temporary name in the same folder, then renamed."""
+    """Writes the picture whole: to a temporary name in the same folder, then renamed; a
+    picture that cannot be written ends the script with WRITE_FAILED plus the error number."""
     tmp = "%s.part-%d.png" % (png, os.getpid())
     try:
         fig.savefig(tmp, dpi=110)
         os.replace(tmp, png)
+    except OSError as e:
+        sys.exit(WRITE_FAILED + (e.errno if e.errno and e.errno < 64 else errno.EIO))
+    except MemoryError:
+        sys.exit(WRITE_FAILED + errno.ENOMEM)
     finally:
         if os.path.exists(tmp):
             os.remove(tmp)
@@ -138,11 +152,10 @@ def read_spectra(path):
 
 
 def spectra(a, names, comps, dist, az):
-    """Per point: its 5 %-damped response spectra (pNNN_psa.png) and the Fourier amplitude
-    spectra of its acceleration (pNNN_fas.png), beside the acceleration tables."""
+    """Per point: its 5 %-damped response spectra (the picture --psa) and the Fourier
+    amplitude spectra of its acceleration (the picture --fas)."""
     periods, table = read_spectra(a.spectra)
     for i, acc in enumerate(a.acc):
-        stem = os.path.join(os.path.dirname(acc), "p%03d" % (i + 1))
         title = "%s %s" % (names[i], where(dist[i], az[i]))
         fig, ax = plt.subplots(figsize=(7, 5))
         for comp, ys in table[i + 1].items():
@@ -153,7 +166,7 @@ def spectra(a, names, comps, dist, az):
         ax.grid(which="both", lw=0.3)
         ax.legend()
         fig.tight_layout()
-        save(fig, stem + "_psa.png")
+        save(fig, a.psa[i])
         t = np.loadtxt(acc, delimiter=",", skiprows=1, ndmin=2)
         dt = t[1, 0] - t[0, 0]
         f = np.fft.rfftfreq(len(t), dt)[1:]
@@ -166,7 +179,7 @@ def spectra(a, names, comps, dist, az):
         ax.grid(which="both", lw=0.3)
         ax.legend()
         fig.tight_layout()
-        save(fig, stem + "_fas.png")
+        save(fig, a.fas[i])
 
 
 def numbers(text, n):
@@ -187,6 +200,8 @@ def main():
     ap.add_argument("--scale", default="trace", help="trace, common or a power of distance")
     ap.add_argument("--spectra", help="the response spectra table")
     ap.add_argument("--acc", action="append", default=[], help="acceleration table of a point")
+    ap.add_argument("--psa", action="append", default=[], help="response spectra PNG of a point")
+    ap.add_argument("--fas", action="append", default=[], help="Fourier spectra PNG of a point")
     ap.add_argument("csv", nargs="+")
     a = ap.parse_args()
 

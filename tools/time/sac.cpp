@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "io/whole_file.hpp"
+#include "io/file_set.hpp"
 
 namespace rudav::timeh {
 
@@ -72,7 +72,8 @@ void putk(unsigned char* h, int at, int width, const std::string& s) {
 
 }  // namespace
 
-void wrsac(const std::filesystem::path& path, const SacTrace& t, std::span<const double> y) {
+void wrsac(io::FileSet& files, const std::string& name, const SacTrace& t,
+           std::span<const double> y) {
   // Fills the header (undefined everywhere first), then writes header and samples.
   std::array<unsigned char, 632> h{};
   for (int w = 0; w < 70; ++w) putf(h.data(), w, kSacUndef);
@@ -130,7 +131,7 @@ void wrsac(const std::filesystem::path& path, const SacTrace& t, std::span<const
   for (int i = 0; i < n; ++i)
     put32(data.data() + 4 * i,
           std::bit_cast<std::uint32_t>(static_cast<float>(y[static_cast<size_t>(i)])));
-  io::write_whole_file(path, "SAC file", [&](std::ostream& out) {
+  files.write(name, "SAC file", [&](std::ostream& out) {
     out.write(reinterpret_cast<const char*>(h.data()), static_cast<std::streamsize>(h.size()));
     out.write(reinterpret_cast<const char*>(data.data()),
               static_cast<std::streamsize>(data.size()));

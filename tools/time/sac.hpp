@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "io/file_set.hpp"
+
 namespace rudav::timeh {
 
 constexpr float kSacUndef = -12345.0f;
@@ -25,13 +27,15 @@ struct SacTrace {
   float dist = kSacUndef, az = kSacUndef, baz = kSacUndef, gcarc = kSacUndef;  // km, degrees
 };
 
-// Writes one SAC file whole (through io::write_whole_file): the 632-byte header (delta,
+// Writes the SAC file `name` of the set `files` (under its temporary name until the set is
+// made current): the 632-byte header (delta,
 // depmin, depmax, b, e, o = 0, depmen, cmpaz, cmpinc, user0-2, stla, stlo, stdp, evla, evlo,
 // evdp, dist, az, baz, gcarc, reference time 1970-001 00:00:00.000 standing for time zero,
 // knetwk when given,
 // npts, nvhdr = 6, iftype = 1 (time series), idep, iztype = 11 (origin time), leven = 1,
 // lcalda = 0 (dist, az, baz, gcarc are kept as written), kstnm, kevnm, kuser0, kcmpnm) and the
-// samples as 32-bit floats. Throws InputError naming the file when it cannot be written.
-void wrsac(const std::filesystem::path& path, const SacTrace& t, std::span<const double> y);
+// samples as 32-bit floats. Throws a WriteError naming the file when it cannot be written.
+void wrsac(io::FileSet& files, const std::string& name, const SacTrace& t,
+           std::span<const double> y);
 
 }  // namespace rudav::timeh

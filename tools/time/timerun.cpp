@@ -1,10 +1,13 @@
 // The rudav-time program: arguments, output files, warnings and the plot.
 #include "timerun.hpp"
 
+#include <sys/wait.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -28,8 +31,8 @@
 #include "geo.hpp"
 #include "histories.hpp"
 #include "input/indat.hpp"
+#include "io/file_set.hpp"
 #include "io/record_reader.hpp"
-#include "io/whole_file.hpp"
 #include "measures.hpp"
 #include "records/model.hpp"
 #include "sac.hpp"
@@ -235,8 +238,9 @@ void put(std::string& b, double v, std::chars_format f, int prec) {
   b.append(t, r.ptr);
 }
 
-// Writes the CSV table time and the three components of one point and quantity.
-void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const Frame& f,
+// Writes the CSV table `name` of the set `files`: time and the three components of one point
+// and quantity.
+void wrcsv(io::FileSet& files, const std::string& name, const Rebuilder& r, Qty q, const Frame& f,
            const std::vector<double> (&tr)[3]) {
   const char* u = qunit[static_cast<int>(q)];
   std::string b = "time (s)";
@@ -252,7 +256,7 @@ void wrcsv(const fs::path& path, const Rebuilder& r, Qty q, const Frame& f,
     }
     b += '\n';
   }
-  io::write_whole_file(path, "CSV table", [&b](std::ostream& out) {
+  files.write(name, "CSV table", [&b](std::ostream& out) {
     out.write(b.data(), static_cast<std::streamsize>(b.size()));
   });
 }
@@ -360,8 +364,8 @@ SacTrace station(const RunInfo& info, const std::optional<LatLon>& origin, int p
   return t;
 }
 
-// Writes the SAC files and the CSV tables of point p.
-void wrpoint(const Options& o, const Frame& f, const Rebuilder& r, const SacTrace& st, int p,
+// Writes the SAC files and the CSV tables of point p into the set `files`.
+void wrpoint(io::FileSet& files, const Frame& f, const Rebuilder& r, const SacTrace& st, int p,
              const std::vector<double> (&tr)[3][3]) {
   for (int q = 0; q < 3; ++q) {
     for (int c = 0; c < 3; ++c) {
@@ -373,9 +377,9 @@ void wrpoint(const Options& o, const Frame& f, const Rebuilder& r, const SacTrac
       t.kuser0 = qunit[q];
       t.cmpaz = c == 1 ? 90.0f : 0.0f;
       t.cmpinc = f.cmpinc[c];
-      wrsac(o.outdir / (pstem(p) + "_" + f.file[c] + "_" + qname[q] + ".sac"), t, tr[q][c]);
+      wrsac(files, pstem(p) + "_" + f.file[c] + "_" + qname[q] + ".sac", t, tr[q][c]);
     }
-    wrcsv(o.outdir / (pstem(p) + "_" + qname[q] + ".csv"), r, static_cast<Qty>(q), f, tr[q]);
+    wrcsv(files, pstem(p) + "_" + qname[q] + ".csv", r, static_cast<Qty>(q), f, tr[q]);
   }
 }
 
@@ -398,12 +402,20 @@ std::string quote(const std::string& s) {
   return q + "'";
 }
 
+// The ground-motion tables of a run.
+constexpr const char* kMotionTable = "ground_motion.csv";
+constexpr const char* kSpectraTable = "response_spectra.csv";
+
 // What the pictures show of every point: the tables of the plotted quantity and of the
-// acceleration, the station names, distances (km) and azimuths (degrees).
+// acceleration, the station names, distances (km) and azimuths (degrees); and where the
+// pictures go: the response spectra table they are drawn from and each point's response
+// spectrum and Fourier amplitude spectrum pictures.
 struct PlotData {
   std::vector<fs::path> csvs, acc;
   std::vector<std::string> names;
   std::vector<double> dist, az;
+  fs::path spectra;
+  std::vector<fs::path> psa, fas;
 };
 
 // Numbers as one comma-separated argument ("nan" for unknown values).
@@ -419,7 +431,7 @@ std::string numlist(const std::vector<double>& v) {
 
 // Runs the plot script: the per-point picture `png` of the plotted quantity; when `section`
 // is not empty, the record section; and each point's response spectrum and Fourier amplitude
-// spectrum of acceleration (pNNN_psa.png, pNNN_fas.png). Returns the script's exit status.
+// spectrum of acceleration (pd.psa, pd.fas). Returns the script's exit status.
 int plot(const Options& o, const PlotData& pd, const fs::path& png, const fs::path& section) {
   std::string py = o.python;
   if (py.empty()) py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
@@ -431,13 +443,15 @@ int plot(const Options& o, const PlotData& pd, const fs::path& png, const fs::pa
   std::string list;
   for (const auto& n : pd.names) list += (list.empty() ? "" : ",") + n;
   cmd += " --names " + quote(list) + " --distances " + numlist(pd.dist) + " --azimuths " +
-         numlist(pd.az) + " --spectra " + quote((o.outdir / "response_spectra.csv").string());
+         numlist(pd.az) + " --spectra " + quote(pd.spectra.string());
   if (!section.empty()) {
     cmd += " --section " + quote(section.string()) + " --scale " + quote(o.scale);
     if (o.reduce > 0) cmd += " --reduce " + numlist({o.reduce});
   }
   for (const auto& c : pd.csvs) cmd += " " + quote(c.string());
-  for (const auto& c : pd.acc) cmd += " --acc " + quote(c.string());
+  for (std::size_t i = 0; i < pd.acc.size(); ++i)
+    cmd += " --acc " + quote(pd.acc[i].string()) + " --psa " + quote(pd.psa[i].string()) +
+           " --fas " + quote(pd.fas[i].string());
   return std::system(cmd.c_str());
 }
 
@@ -467,6 +481,85 @@ Dxyz rdresult(const std::string& bytes, const fs::path& file) {
                        "this is an input data file, not a result: run rudav on it first");
     throw;
   }
+}
+
+// The exit status of the plot script when a picture cannot be written: 64 plus the error number.
+constexpr int kPlotWriteFailed = 64;
+
+// Draws the pictures of the plotted quantity, and each point's spectra, from the tables of
+// `pd` into the set `files`; returns 0, or 2 when they could not be made (no python3 with
+// matplotlib): the time histories and tables are made current all the same. A picture that
+// cannot be written (a full disk) is a WriteError.
+int pictures(const Options& o, io::FileSet& files, const RunInfo& info, PlotData& pd,
+             std::ostream& out, std::ostream& err) {
+  const std::string png = "time_histories_" + o.plotq + ".png";
+  const std::string section = info.located ? "time_section_" + o.plotq + ".png" : "";
+  std::vector<std::string> drawn = {png};  // every picture of the set
+  if (!section.empty()) drawn.push_back(section);
+  pd.spectra = files.stage(kSpectraTable);
+  for (int p = 1; p <= static_cast<int>(pd.acc.size()); ++p) {
+    for (const char* kind : {"_psa.png", "_fas.png"}) drawn.push_back(pstem(p) + kind);
+    pd.psa.push_back(files.stage(pstem(p) + "_psa.png"));
+    pd.fas.push_back(files.stage(pstem(p) + "_fas.png"));
+  }
+  const int rc = plot(o, pd, files.stage(png), section.empty() ? fs::path() : files.stage(section));
+  const int code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  if (code > kPlotWriteFailed && code < 128)
+    throw WriteError(files.shown(png).string(), 0,
+                     "the pictures could not be written: " + io::cause(code - kPlotWriteFailed));
+  if (code != 0 || !fs::exists(files.stage(png)) ||
+      (!section.empty() && !fs::exists(files.stage(section)))) {
+    // The set holds no pictures then, not some of them.
+    for (const std::string& name : drawn) files.drop(name);
+    err << "rudav-time: the plot could not be made (python3 with matplotlib is needed, and "
+           "plot_time.py beside the program or in ../share/rudav; --no-plot skips it)\n";
+    return 2;
+  }
+  out << "rudav-time: plot " << (o.outdir / png).string() << "\n";
+  if (section.empty())
+    out << "rudav-time: no record section: the points' positions are unknown without the "
+           "description or the input data file\n";
+  else
+    out << "rudav-time: record section " << (o.outdir / section).string() << "\n";
+  return 0;
+}
+
+// True when `name` is the name of an output file of the program: pNNN_[c_]<q>.sac or .csv
+// (NNN three or more digits, c a component letter, q a quantity), a picture
+// time_<histories|section>_<q>.png or pNNN_<psa|fas>.png, or a ground-motion table.
+bool is_output(std::string_view name) {
+  const auto quantity_then = [](std::string_view s, std::initializer_list<std::string_view> ends) {
+    for (const char* q : qname)
+      for (const std::string_view e : ends)
+        if (s == std::string(q) + std::string(e)) return true;
+    return false;
+  };
+  if (name == kMotionTable || name == kSpectraTable) return true;
+  for (const std::string_view pic : {"time_histories_", "time_section_"})
+    if (name.starts_with(pic) && quantity_then(name.substr(pic.size()), {".png"})) return true;
+  if (!name.starts_with("p")) return false;
+  std::size_t at = 1;
+  while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]))) ++at;
+  if (at < 4 || at >= name.size() || name[at] != '_') return false;
+  std::string_view rest = name.substr(at + 1);
+  if (rest == "psa.png" || rest == "fas.png") return true;
+  if (rest.size() > 2 && rest[1] == '_' &&
+      std::string_view("nexyzu").find(rest[0]) != std::string_view::npos)
+    rest.remove_prefix(2);
+  return quantity_then(rest, {".sac", ".csv"});
+}
+
+// The output files of an earlier run in folder `dir` (SAC files and CSV tables pNNN_..., the
+// pictures, the ground-motion tables): those the new run does not write again are removed when its
+// files are made current, so that the folder never mixes two runs.
+std::vector<std::string> stale_outputs(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (is_output(name)) names.push_back(name);
+  }
+  return names;
 }
 
 // Reads the command line; returns -1 to go on, else the exit status (help, version or an
@@ -501,7 +594,7 @@ struct PointOut {
 
 // Rebuilds, checks and writes the traces of point p with the rebuilder r and the trace
 // buffers tr of the calling thread; the texts go to po.
-void onepoint(const Options& o, const Frame& f, const RunInfo& info,
+void onepoint(const Options& o, io::FileSet& files, const Frame& f, const RunInfo& info,
               const std::optional<LatLon>& origin, const Dxyz& d, Rebuilder& r, int p,
               std::vector<double> (&tr)[3][3], PointOut& po) {
   r.all(p, tr);
@@ -538,7 +631,7 @@ void onepoint(const Options& o, const Frame& f, const RunInfo& info,
   po.warn = warn.str();
   po.line = line;
   const SacTrace st = station(info, origin, p);
-  wrpoint(o, f, r, st, p, tr);
+  wrpoint(files, f, r, st, p, tr);
   po.name = st.knetwk.empty() ? st.kstnm : st.knetwk + "." + st.kstnm;
   if (info.located) {
     po.dist = st.dist;
@@ -556,9 +649,9 @@ void field(std::string& b, double v, const char* form = "%.6e") {
   b += t;
 }
 
-// Writes "ground_motion.csv": per point its name, distance and azimuth, and the PGA, PGV and
-// PGD of each component and their horizontal geometric mean.
-void wrmotion(const fs::path& path, const Frame& f, const std::vector<PointOut>& res) {
+// Writes "ground_motion.csv" into the set `files`: per point its name, distance and azimuth,
+// and the PGA, PGV and PGD of each component and their horizontal geometric mean.
+void wrmotion(io::FileSet& files, const Frame& f, const std::vector<PointOut>& res) {
   std::string b = "point,station,distance (km),azimuth (deg)";
   const char* what[3] = {"PGA", "PGV", "PGD"};
   const char* unit[3] = {"m/s**2", "m/s", "m"};
@@ -578,12 +671,13 @@ void wrmotion(const fs::path& path, const Frame& f, const std::vector<PointOut>&
     }
     b += '\n';
   }
-  io::write_whole_file(path, "CSV table", [&b](std::ostream& out) { out << b; });
+  files.write(kMotionTable, "CSV table", b);
 }
 
-// Writes "response_spectra.csv": per point a row for each component and one for the horizontal
-// geometric mean, the 5 %-damped pseudo-spectral acceleration at every period of kPeriods.
-void wrspectra(const fs::path& path, const Frame& f, const std::vector<PointOut>& res) {
+// Writes "response_spectra.csv" into the set `files`: per point a row for each component and
+// one for the horizontal geometric mean, the 5 %-damped pseudo-spectral acceleration at every
+// period of kPeriods.
+void wrspectra(io::FileSet& files, const Frame& f, const std::vector<PointOut>& res) {
   std::string b = "point,station,component";
   for (double T : kPeriods) {
     char t[48];
@@ -601,15 +695,15 @@ void wrspectra(const fs::path& path, const Frame& f, const std::vector<PointOut>
       b += '\n';
     }
   }
-  io::write_whole_file(path, "CSV table", [&b](std::ostream& out) { out << b; });
+  files.write(kSpectraTable, "CSV table", b);
 }
 
 // The time histories of every point, dealt over --threads threads (each with its own
 // rebuilder), with the summary lines and warnings printed in the order of the points, and the
-// ground-motion tables; what the plots show goes to `pd`. The files do not depend on the
-// number of threads.
-void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz& d,
-               std::ostream& out, std::ostream& err, PlotData& pd) {
+// ground-motion tables, all into the set `files`; what the plots show goes to `pd` (the tables
+// at their temporary names in the set). The files do not depend on the number of threads.
+void histories(const Options& o, io::FileSet& files, const Frame& f, const RunInfo& info,
+               const Dxyz& d, std::ostream& out, std::ostream& err, PlotData& pd) {
   const std::optional<LatLon> origin =
       o.origin.empty() ? std::nullopt : std::optional<LatLon>(rdorigin(o.origin));
   Settings set = o.set;
@@ -621,9 +715,9 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
     char b[200];
     std::snprintf(b, sizeof b,
                   "the record length T = %.8g s must be a whole number (2 to 16777216) of "
-                  "steps of %.8g s",
-                  T, set.dt);
-    throw InputError("--dt", 0, b);
+                  "steps of %.8g s%s",
+                  T, set.dt, o.dt > 0 ? "" : " (the run's dt)");
+    throw InputError(o.dt > 0 ? "--dt" : info.source, 0, b);
   }
   for (const auto& w : chkset(d, set)) err << "rudav-time: warning: " << w << "\n";
   Rebuilder first(d, set);
@@ -645,7 +739,7 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
     for (int p; (p = next++) <= d.NOB;) {
       PointOut& po = res[static_cast<size_t>(p - 1)];
       try {
-        onepoint(o, f, info, origin, d, r, p, tr, po);
+        onepoint(o, files, f, info, origin, d, r, p, tr, po);
       } catch (...) {
         po.fault = std::current_exception();
         next = d.NOB + 1;
@@ -677,14 +771,14 @@ void histories(const Options& o, const Frame& f, const RunInfo& info, const Dxyz
     if (po.fault) std::rethrow_exception(po.fault);
     err << po.warn;
     out << po.line;
-    pd.csvs.push_back(o.outdir / (pstem(p) + "_" + o.plotq + ".csv"));
-    pd.acc.push_back(o.outdir / (pstem(p) + "_acc.csv"));
+    pd.csvs.push_back(files.stage(pstem(p) + "_" + o.plotq + ".csv"));
+    pd.acc.push_back(files.stage(pstem(p) + "_acc.csv"));
     pd.names.push_back(po.name);
     pd.dist.push_back(po.dist);
     pd.az.push_back(po.az);
   }
-  wrmotion(o.outdir / "ground_motion.csv", f, res);
-  wrspectra(o.outdir / "response_spectra.csv", f, res);
+  wrmotion(files, f, res);
+  wrspectra(files, f, res);
   out << "rudav-time: SAC files pNNN_<" << f.file[0] << "|" << f.file[1] << "|" << f.file[2]
       << ">_<disp|vel|acc>.sac and CSV tables pNNN_<disp|vel|acc>.csv in " << o.outdir.string()
       << "\n";
@@ -702,36 +796,46 @@ int timerun(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   define(app, o);
   if (const int rc = options(app, args, out, err); rc >= 0) return rc;
   try {
-    const std::string bytes = slurp(o.file, "result file");
+    // The result's folder is locked while it is read, so that a run of rudav cannot replace
+    // the result and its description between the two reads, and a commit a killed run left
+    // there is completed first; a folder that cannot hold a lock (read-only) is read as it is.
+    std::optional<io::FileSet> reading;
+    const fs::path source = o.file.parent_path().empty() ? fs::path(".") : o.file.parent_path();
+    try {
+      reading.emplace(source);
+    } catch (const WriteError&) {
+    }
+    const std::string bytes = slurp(o.file, "result file", kMaxResultBytes);
     Dxyz d = rdresult(bytes, o.file);
     const RunInfo info = runinfo(o, bytes, d);
     d.dOM = info.dOM;
     d.omi = info.omi;
     fs::create_directories(o.outdir);
+    std::optional<io::FileSet> own;
+    std::error_code ec;
+    if (!reading || !fs::equivalent(source, o.outdir, ec)) own.emplace(o.outdir);
+    io::FileSet& files = own ? *own : *reading;
     PlotData pd;
-    histories(o, o.components == "neu" ? kNeu : kXyz, info, d, out, err, pd);
-    if (o.plot) {
-      const fs::path png = o.outdir / ("time_histories_" + o.plotq + ".png");
-      const fs::path section =
-          info.located ? o.outdir / ("time_section_" + o.plotq + ".png") : fs::path();
-      if (plot(o, pd, png, section) != 0 || !fs::exists(png) ||
-          (!section.empty() && !fs::exists(section))) {
-        err << "rudav-time: the plot could not be made (python3 with matplotlib is needed, and "
-               "plot_time.py beside the program or in ../share/rudav; --no-plot skips it)\n";
-        return 2;
-      }
-      out << "rudav-time: plot " << png.string() << "\n";
-      if (section.empty())
-        out << "rudav-time: no record section: the points' positions are unknown without the "
-               "description or the input data file\n";
-      else
-        out << "rudav-time: record section " << section.string() << "\n";
-    }
+    histories(o, files, o.components == "neu" ? kNeu : kXyz, info, d, out, err, pd);
+    int status = 0;
+    if (o.plot) status = pictures(o, files, info, pd, out, err);
+    out.flush();
+    if (!out) throw WriteError("standard output", 0, "the console text could not be written");
+    files.commit(stale_outputs(o.outdir));
+    return status;
+  } catch (const io::BusyError& e) {
+    err << "rudav-time: " << e.what() << "\n";
+    return 4;
+  } catch (const WriteError& e) {
+    err << "rudav-time: " << e.what() << "; no file is replaced\n";
+    return 5;
+  } catch (const std::bad_alloc&) {
+    err << "rudav-time: not enough memory for the time histories; no file is replaced\n";
+    return 5;
   } catch (const std::exception& e) {
     err << "rudav-time: " << e.what() << "\n";
     return 1;
   }
-  return 0;
 }
 
 }  // namespace rudav::timeh

@@ -20,7 +20,8 @@ failures=0
 
 # Runs the case in $1 (a folder with the input, the phase-velocity files and the answers) in
 # the fresh folder $2 on $3 ranks (0: one process without mpirun) and $4 threads; no progress
-# reports, whose timings differ from run to run.
+# reports, whose timings differ from run to run; mpirun --quiet, so that its own notice of a
+# rank that ended with a non-zero status (every stop does) does not enter standard error.
 run_case() {
   local from="$1" to="$2" np="$3" threads="$4" status=0
   mkdir -p "$to"
@@ -29,7 +30,7 @@ run_case() {
     (cd "$to" && RUDAV_THREADS="$threads" "$rudav" --quiet <answers.txt >console.out 2>stderr.out) ||
       status=$?
   else
-    (cd "$to" && timeout 600 mpirun -np "$np" --oversubscribe --bind-to none -x RUDAV_THREADS="$threads" \
+    (cd "$to" && timeout 600 mpirun --quiet -np "$np" --oversubscribe --bind-to none -x RUDAV_THREADS="$threads" \
       "$rudav" --quiet <answers.txt >console.out 2>stderr.out) || status=$?
   fi
   echo "$status" >"$to/status.out"

@@ -50,8 +50,9 @@ same_files() {
 }
 
 # The layered example with its phase-velocity files, and the same with grids so fine that the
-# frequencies from some number on exceed the wavenumber capacity: limit stops part-way, at the
-# 37th of the 65 frequencies (dealt to rank 0) and at the 54th (dealt to rank 1 of 2 and of 3).
+# frequencies from some number on exceed the wavenumber capacity: the 37th of the 65 frequencies
+# (dealt to rank 0) and the 54th (dealt to rank 1 of 2 and of 3); every grid is laid before the
+# dynamic terms start, so the run stops there with the same text on any rank count.
 base="$work/layered"
 mkdir -p "$base"
 cp "$examples/layered/layered-in.csv" "$examples/layered/answers.txt" "$base/"

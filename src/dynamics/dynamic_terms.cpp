@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -447,10 +449,15 @@ void check_grids(const Model& m, Workspace& ws, Log& log, const std::vector<int>
     LogBuffer quiet;  // the grid lines belong to the frequency's own text, later
     try {
       wvgrid(m, ws, quiet.log(), io, cplx((io - 1) * m.freqf.dOM, m.freqf.omi));
-    } catch (const RunStop&) {
+    } catch (const RunStop& s) {
       quiet.replay(log);  // the stop's own lines
       log.flush();
-      throw;
+      char hz[32];
+      std::snprintf(hz, sizeof hz, "%.6g", (io - 1) * m.freqf.dOM / (2 * std::numbers::pi));
+      throw RunStop{"the wavenumber grid of " + std::string(hz) + " Hz (frequency " +
+                    std::to_string(io) + ") outgrows its capacity of " +
+                    std::to_string(kMaxWavenumbers) + " points (" + s.why +
+                    "); lower N1 or N2 (every pole adds up to 9 points to N1's)"};
     }
   }
 }

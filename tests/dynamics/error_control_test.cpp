@@ -138,8 +138,8 @@ TEST(ErrorControl, HalvesThePanelsThatDoNotResolveANarrowPole) {
   const int n = 40;
   int nev = 0, nref = 0;
   long long unmet = 0;
-  auto fine = uniform_grid(0.0, 40 * 1024, 0.5 / (40 * 1024), 0);
-  const cplx ref = controlled(*fine, 40 * 1024, r, 0, f, g, nref, unmet);
+  auto fine = uniform_grid(0.0, 40 * 512, 0.5 / (40 * 512), 0);  // within the grid's capacity
+  const cplx ref = controlled(*fine, 40 * 512, r, 0, f, g, nref, unmet);
   auto laid = uniform_grid(0.0, n, 0.5 / n, 0);
   const cplx plain = controlled(*laid, n, r, 0, f, g, nev, unmet);
   EXPECT_GT(std::abs(plain - ref), 1e-2 * std::abs(ref));

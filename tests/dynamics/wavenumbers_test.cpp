@@ -208,7 +208,9 @@ TEST(Wvgrid, TheSecondRangeFollowsTheDecayFromTheFault) {
     g.ws->wvnum.kid(2) = 7;
     wvrange2(*g.m, *g.ws, 0.06, c.zr == 0.0 ? 5500.0 : 0.0);
     EXPECT_EQ(g.ws->wvnum.kid(2), 0);
-    if (c.tol > 0) EXPECT_NE(g.ws->wvnum.wk2, c.wk2);
+    if (c.tol > 0) {
+      EXPECT_NE(g.ws->wvnum.wk2, c.wk2);
+    }
   }
 }
 

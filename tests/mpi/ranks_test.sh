@@ -20,7 +20,8 @@ failures=0
 
 # Runs the case in $1 (a folder with the input, the phase-velocity files and the answers) in
 # the fresh folder $2 on $3 ranks (0: one process without mpirun) and $4 threads; no progress
-# reports, whose timings differ from run to run.
+# reports, whose timings differ from run to run; mpirun --quiet, so that its own notice of a
+# rank that ended with a non-zero status (every stop does) does not enter standard error.
 run_case() {
   local from="$1" to="$2" np="$3" threads="$4" status=0
   mkdir -p "$to"
@@ -29,7 +30,6 @@ run_case() {
     (cd "$to" && RUDAV_THREADS="$threads" "$rudav" --quiet <answers.txt >console.out 2>stderr.out) ||
       status=$?
   else
-    # --quiet: mpirun's own report of a stop's non-zero status is not the program's text.
     (cd "$to" && timeout 600 mpirun --quiet -np "$np" --oversubscribe --bind-to none -x RUDAV_THREADS="$threads" \
       "$rudav" --quiet <answers.txt >console.out 2>stderr.out) || status=$?
   fi
@@ -50,8 +50,9 @@ same_files() {
 }
 
 # The layered example with its phase-velocity files, and the same with grids so fine that the
-# frequencies from some number on exceed the wavenumber capacity: limit stops part-way, at the
-# 37th of the 65 frequencies (dealt to rank 0) and at the 54th (dealt to rank 1 of 2 and of 3).
+# frequencies from some number on exceed the wavenumber capacity: the 37th of the 65 frequencies
+# (dealt to rank 0) and the 54th (dealt to rank 1 of 2 and of 3); every grid is laid before the
+# dynamic terms start, so the run stops there with the same text on any rank count.
 base="$work/layered"
 mkdir -p "$base"
 cp "$examples/layered/layered-in.csv" "$examples/layered/answers.txt" "$base/"

@@ -348,7 +348,11 @@ TEST(Store, SlipModelsOfAnotherRunAreRefusedNamingWhatDiffers) {
     std::function<void(Scene&)> edit;
   } cases[] = {
       {"fault/ngauss is 2 in the store, 3 here", [](Scene& s) { s.ngauss = 3; }},
-      {"fault/NSTR is 2 in the store, 3 here", [](Scene& s) { s.nstr = 3; }},
+      {"fault/NSTR is 2 in the store, 3 here",
+       [](Scene& s) {
+         s.nstr = 3;
+         s.slip.assign(static_cast<std::size_t>(s.nstr * s.ndip), 1.0);  // a slip per sub-fault
+       }},
       {"fault/dip_rad", [](Scene& s) { s.dip_deg = 55; }},
       {"frequencies/nt is 32 in the store, 64 here", [](Scene& s) { s.nt = 64; }},
       {"frequencies/omi is 0.29999999999999999 in the store, 0.25 here",

@@ -132,13 +132,13 @@ inline bool simpson_small(const Qvw& b, const Qvw& c, std::array<double, 15>& sm
 
 // The error control of the panels. The rule over a panel's three points is compared with the
 // rule over its two halves, which adds the panel's quarter points to the grid; the halves' sum is
-// taken when, for every integral, the two differ by at most eps*h times the largest amplitude
-// of its integrand met so far (the square root of its running maximum smx), h the panel's
-// half-width; otherwise each half is treated in the same way. The rule over halves errs less than
-// the difference it is tested by, so the error of an integral stays below eps times the running
-// amplitude times the width of the range, whatever the distance: where the kernel varies fast
-// (poles and branch points close to the real axis, many modes) the panels are halved until
-// it is resolved. Halving stops after kMaxHalvings levels or when the grid has no room left
+// taken when, for every integral, the two differ by at most eps*h times the amplitude scale of
+// its integrand (control_scales: its largest amplitude, or the integral's own size where it
+// cancels), h the panel's half-width; otherwise each half is treated in the same way. The rule over
+// halves errs less than the difference it is tested by, so the error of an integral stays below eps
+// times the amplitude scale times the width of the range, whatever the distance: where the kernel
+// varies fast (poles and branch points close to the real axis, many modes) the panels are halved
+// until it is resolved. Halving stops after kMaxHalvings levels or when the grid has no room left
 // for added points; such a panel counts as unmet (record Refine, records/dynamics.hpp).
 inline constexpr int kMaxHalvings = 10;
 
@@ -197,7 +197,7 @@ inline constexpr int kStallFrom = 5;
 // (a Filon point turns the sine and cosine of `from` by rhz*d). Returns the evaluations made.
 template <class P, class Rule, class Eval>
 int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const P& c, double h,
-                 const Qvw& s, int level, double above, const std::array<double, 15>& smx,
+                 const Qvw& s, int level, double above, const std::array<double, 15>& sc,
                  Refine& rf, Rule& rule, Eval& eval, Qvw& acc) {
   const int q = level < kMaxHalvings ? quarter_points(g, ka, kb, kc) : 0;
   if (q == 0) {
@@ -211,33 +211,34 @@ int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const
   Qvw sl, sr;
   rule(a, l, b, 0.5 * h, sl);
   rule(b, r, c, 0.5 * h, sr);
-  const double miss = halves_miss(s, sl, sr, h, smx, rf.eps);
+  const double miss = halves_miss(s, sl, sr, h, sc, rf.eps);
   if (miss <= 1.0 || (level >= kStallFrom && miss > kStall * above)) {
     acc.addmul(sl, 1.0);
     acc.addmul(sr, 1.0);
     return 2;
   }
   return 2 +
-         refine_panel(g, ka, q, kb, a, l, b, 0.5 * h, sl, level + 1, miss, smx, rf, rule, eval,
+         refine_panel(g, ka, q, kb, a, l, b, 0.5 * h, sl, level + 1, miss, sc, rf, rule, eval,
                       acc) +
-         refine_panel(g, kb, q + 1, kc, b, r, c, 0.5 * h, sr, level + 1, miss, smx, rf, rule, eval,
+         refine_panel(g, kb, q + 1, kc, b, r, c, 0.5 * h, sr, level + 1, miss, sc, rf, rule, eval,
                       acc);
 }
 
-// Adds to acc the panels kept in kept, under the error control rf with the integral's maxima
-// smx. Two neighbouring panels of equal width are first tested against the rule of the next
-// order over the five points they hold (rule5), which costs no evaluation; when the two agree
-// the five-point value is taken, and each panel is halved (refine_panel) when they do not or
-// when a panel has no neighbour of its width. The half-width of a panel is dw2 beyond entry 2*mw+1
-// (the second range), else its own. rule and eval as for refine_panel; rule5(a, b, c, d, e, h,
-// s) forms the five-point rule over points h apart. Returns the evaluations made.
+// Adds to acc the panels kept in kept, under the error control rf with the integral's squared
+// amplitude scales sc (control_scales). Two neighbouring panels of equal width are first tested
+// against the rule of the next order over the five points they hold (rule5), which costs no
+// evaluation; when the two agree the five-point value is taken, and each panel is halved
+// (refine_panel) when they do not or when a panel has no neighbour of its width. The half-width of
+// a panel is dw2 beyond entry 2*mw+1 (the second range), else its own. rule and eval as for
+// refine_panel; rule5(a, b, c, d, e, h, s) forms the five-point rule over points h apart. Returns
+// the evaluations made.
 template <class P, class Rule, class Rule5, class Eval>
-int settle(Wvnum& g, int mw, const StagePoints<P>& kept, const std::array<double, 15>& smx,
+int settle(Wvnum& g, int mw, const StagePoints<P>& kept, const std::array<double, 15>& sc,
            Refine& rf, Rule& rule, Rule5& rule5, Eval& eval, Qvw& acc) {
   const auto width = [&](int kb) { return kb > 2 * mw ? g.dw2 : g.wn(kb + 1) - g.wn(kb); };
   const auto halve = [&](int kb, double h, const Qvw& s) {
     return refine_panel(g, kb - 1, kb, kb + 1, kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), h, s,
-                        0, HUGE_VAL, smx, rf, rule, eval, acc);
+                        0, HUGE_VAL, sc, rf, rule, eval, acc);
   };
   int nev = 0, kb = kept.first;
   while (kb <= kept.last) {
@@ -248,7 +249,7 @@ int settle(Wvnum& g, int mw, const StagePoints<P>& kept, const std::array<double
       Qvw s2, s5;
       rule(kept.at(kb + 1), kept.at(kb + 2), kept.at(kb + 3), h, s2);
       rule5(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), kept.at(kb + 2), kept.at(kb + 3), h, s5);
-      if (halves_agree(s5, s1, s2, 2.0 * h, smx, rf.eps)) {
+      if (halves_agree(s5, s1, s2, 2.0 * h, sc, rf.eps)) {
         acc.addmul(s5, 1.0);  // errs far less than the difference where the two agree
       } else {
         nev += halve(kb, h, s1);

@@ -127,8 +127,8 @@ def _spectra(path):
     values = np.array([[_number(ln[1 + width * i:1 + width * (i + 1)]) for i in range(6)]
                        for ln in data])
     v = values.reshape(nob, nf, 6)
-    spec = (v[:, :, 0::2] + 1j * v[:, :, 1::2]).transpose(0, 2, 1)
-    return head, spec
+    spectra = (v[:, :, 0::2] + 1j * v[:, :, 1::2]).transpose(0, 2, 1)
+    return head, spectra
 
 
 def read(result="quendal.dxyz", description=None):
@@ -142,7 +142,7 @@ def read(result="quendal.dxyz", description=None):
         raise ValueError("%s is not a rudav description file" % description)
     if desc.get("result_bytes") != os.path.getsize(result):
         raise ValueError("%s does not belong to %s (another size)" % (description, result))
-    head, spec = _spectra(result)
+    head, spectra = _spectra(result)
     if head["NOM"] != desc["NOM"] or head["NOB"] != len(desc["points"]):
         raise ValueError("%s does not match the header of %s" % (description, result))
-    return Result(head, spec, desc)
+    return Result(head, spectra, desc)

@@ -209,8 +209,11 @@ void kcreset(Workspace& ws) {
   for (int s = 1; s <= Kcache::kSlots; ++s) {
     c.zd(s) = std::nan("");
     c.used(s) = 0;
+    c.fill(s) = 0;  // what was kept before is no longer of any slot
   }
   c.cur = 0;
+  c.share_of = ws.refine.eps > 0 ? kShareDistance * ws.refine.eps : 0.0;
+  c.share = ws.wvnum.NWN > 0 ? c.share_of / ws.wvnum.wn(ws.wvnum.NWN) : 0.0;
 }
 
 void kcselect(Workspace& ws, double zd) {
@@ -240,42 +243,66 @@ void kcrelease(Workspace& ws) {
 
 namespace {
 
-// The first of the two places of the set that holds the integrals of slot `slot` at distance
-// rhz.
-std::size_t kept_set(int slot, double rhz) {
-  std::uint64_t h =
-      static_cast<std::uint64_t>(slot) * 0x9E3779B97F4A7C15ULL ^ std::bit_cast<std::uint64_t>(rhz);
+// The key of distance rhz in the kept integrals: its multiple of the shared distance, or its
+// bits when only equal distances share.
+std::uint64_t distance_key(const Kcache& c, double rhz) {
+  if (c.share > 0) return static_cast<std::uint64_t>(std::floor(rhz / c.share));
+  return std::bit_cast<std::uint64_t>(rhz);
+}
+
+// The first of the kWays places of the set that holds the integrals of slot `slot` with distance
+// key `key`.
+std::size_t kept_set(int slot, std::uint64_t key) {
+  std::uint64_t h = static_cast<std::uint64_t>(slot) * 0x9E3779B97F4A7C15ULL ^ key;
   h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;  // the mixing steps of splitmix64
   h = (h ^ (h >> 27)) * 0x94D049BB133111EBULL;
   h ^= h >> 31;
-  return 2 * (static_cast<std::size_t>(h) & (Kcache::kKept / 2 - 1));
+  return Kcache::kWays * (static_cast<std::size_t>(h) & (Kcache::kKept / Kcache::kWays - 1));
+}
+
+// The kept entry of the current slot's fill number in the set of key `key` whose distance lies
+// within the shared distance of rhz, and within the same share of rhz itself (the integrals
+// enter the displacements also divided by the distance), or null; only an equal distance when
+// none is shared.
+const Kcache::Kept* kept_near(const Kcache& c, std::uint64_t key, double rhz) {
+  const std::uint64_t fill = c.fill(c.cur);
+  const std::size_t at = kept_set(c.cur, key);
+  const double near = std::min(c.share, c.share_of * rhz);
+  for (std::size_t p = at; p < at + Kcache::kWays; ++p)
+    if (c.kept[p].fill == fill && std::fabs(c.kept[p].rhz - rhz) <= near) return &c.kept[p];
+  return nullptr;
 }
 
 }  // namespace
 
 bool kcrecall(const Workspace& ws, double rhz, Qvw& g) {
-  // An entry of the current slot's fill number at exactly this distance, in either place.
+  // An entry of the current slot's fill number at this distance (within the shared distance:
+  // its own multiple of it first, then the neighbouring ones), in any place of a set.
   const Kcache& c = ws.kcache;
   if (c.cur == 0) return false;
-  const std::uint64_t fill = c.fill(c.cur);
-  const std::size_t at = kept_set(c.cur, rhz);
-  for (std::size_t p = at; p < at + 2; ++p)
-    if (c.kept[p].fill == fill && c.kept[p].rhz == rhz) {
-      g = c.kept[p].g;
-      return true;
-    }
-  return false;
+  const std::uint64_t key = distance_key(c, rhz);
+  const Kcache::Kept* e = kept_near(c, key, rhz);
+  if (e == nullptr && c.share > 0) e = kept_near(c, key - 1, rhz);
+  if (e == nullptr && c.share > 0) e = kept_near(c, key + 1, rhz);
+  if (e == nullptr) return false;
+  g = e->g;
+  return true;
 }
 
 void kckeep(Workspace& ws, double rhz, const Qvw& g) {
-  // Into the first place of the set, the entry there (when it is of this fill) moving to the
-  // second: each set keeps the two latest entries of the slot.
+  // Into the first place of the set, the entries before its first free place (one whose slot
+  // has been refilled or emptied since, or else its last place) moving down by one: each set
+  // keeps the latest entries of the slots in use.
   Kcache& c = ws.kcache;
   if (c.cur == 0) return;
-  const std::uint64_t fill = c.fill(c.cur);
-  const std::size_t at = kept_set(c.cur, rhz);
-  if (c.kept[at].fill == fill) c.kept[at + 1] = c.kept[at];
-  c.kept[at] = {fill, rhz, g};
+  const std::size_t at = kept_set(c.cur, distance_key(c, rhz));
+  std::size_t free = at;
+  const auto in_use = [&](const Kcache::Kept& e) {
+    return e.fill != 0 && e.fill == c.fill(e.slot);
+  };
+  while (free + 1 < at + Kcache::kWays && in_use(c.kept[free])) ++free;
+  for (std::size_t p = free; p > at; --p) c.kept[p] = c.kept[p - 1];
+  c.kept[at] = {c.fill(c.cur), c.cur, rhz, g};
 }
 
 namespace {
@@ -375,10 +402,10 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
                    Qvw& s) { filon_sum(a, b, c, h, weights.at(h), s); };
   FiveWeightsOf five(rhz);
   auto boole = [](const Qvw& a, const Qvw& b, const Qvw& c, const Qvw& d, const Qvw& e, double h,
-                  Qvw& s) { boole_sum(a, b, c, d, e, h, s); };
+                  Qvw& s5, Qvw& dd) { boole_pair(a, b, c, d, e, h, s5, dd); };
   auto filon5 = [&](const FilonPoint& a, const FilonPoint& b, const FilonPoint& c,
-                    const FilonPoint& d, const FilonPoint& e, double h,
-                    Qvw& s) { filon5_sum(a, b, c, d, e, h, five.at(h), s); };
+                    const FilonPoint& d, const FilonPoint& e, double h, Qvw& s5,
+                    Qvw& dd) { filon5_pair(a, b, c, d, e, h, weights.at(h), five.at(h), s5, dd); };
   laid.addmul(tail, 1.0);  // the integral on the laid grid alone
   const int last = std::max(ws.keep_s.last, ws.keep_f.last) + 1;
   const std::array<double, 15> sc =

@@ -65,8 +65,15 @@ void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
 // panels that could not meet the tolerance). dint as for qvwrzs0.
 void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
 
+// Under the error control, source points whose distances differ by at most kShareDistance*eps
+// over the grid's last wavenumber, and by at most kShareDistance*eps of the distance, share
+// their integrals: J_n(k*r) moves by at most k*dr, and the displacements also hold integrals
+// over r, so that what they take moves by at most that share of the tolerance (a tenth of it).
+inline constexpr double kShareDistance = 0.1;
+
 // Empties the kernel store ws.kcache and cuts it into slots of NWN entries; called whenever
-// the amplitude tables or the grid change (new frequency or receiver depth).
+// the amplitude tables or the grid change (new frequency or receiver depth). Sets the distance
+// within which integrals are shared (kShareDistance).
 void kcreset(Workspace& ws);
 
 // Lets qvwrzs0 and qvwrzf0 keep the kernels of source depth zd in the store (ws.soly and
@@ -77,8 +84,9 @@ void kcselect(Workspace& ws, double zd);
 // Ends the use of the store: kernels are computed directly again.
 void kcrelease(Workspace& ws);
 
-// The integrals of a source point at horizontal distance rhz formed earlier with the kernels of
-// the current slot: true and g when they are kept (never without a slot).
+// The integrals of a source point at horizontal distance rhz (or within the shared distance of
+// it) formed earlier with the kernels of the current slot: true and g when they are kept (never
+// without a slot).
 bool kcrecall(const Workspace& ws, double rhz, Qvw& g);
 
 // Keeps g as the integrals at distance rhz of the current slot's kernels (nothing without a

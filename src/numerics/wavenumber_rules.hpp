@@ -159,28 +159,34 @@ inline int quarter_points(Wvnum& g, int ka, int kb, int kc) {
 // no panel is halved without end in the noise.
 inline constexpr double kRounding = 1e-10;
 
-// How far the sum of the halves l + r misses the tolerance against the whole panel's rule s,
-// with the squared amplitude scales sc: the largest over the integrals of the squared
-// difference over the squared allowance, eps*h times the scale or the rounding of the sum;
-// at most 1 when the two agree.
-inline double halves_miss(const Qvw& s, const Qvw& l, const Qvw& r, double h,
-                          const std::array<double, 15>& sc, double eps) {
+// How far the difference d of two rules misses the tolerance, with sum the rule it is the error
+// of, h the half-width of the panel they span and sc the squared amplitude scales: the largest
+// over the integrals of the squared difference over the squared allowance, eps*h times the
+// scale or the rounding of the sum; at most 1 when the two agree.
+inline double difference_miss(const Qvw& d, const Qvw& sum, double h,
+                              const std::array<double, 15>& sc, double eps) {
   const double t2 = eps * eps * h * h, r2 = kRounding * kRounding;
   double miss = 0;
 #pragma GCC unroll 15
   for (std::size_t i = 0; i < 15; ++i) {
-    const cplx sum = at(l, i) + at(r, i);
-    const double d2 = std::norm(sum - at(s, i)), allow = std::max(t2 * sc[i], r2 * std::norm(sum));
+    const double d2 = std::norm(at(d, i)), allow = std::max(t2 * sc[i], r2 * std::norm(at(sum, i)));
     if (d2 > allow) miss = std::max(miss, allow > 0 ? d2 / allow : HUGE_VAL);
     if (!(d2 == d2)) return HUGE_VAL;  // not a number: never agrees
   }
   return miss;
 }
 
-// Whether the halves l + r meet the tolerance against s (halves_miss at most 1).
-inline bool halves_agree(const Qvw& s, const Qvw& l, const Qvw& r, double h,
-                         const std::array<double, 15>& sc, double eps) {
-  return halves_miss(s, l, r, h, sc, eps) <= 1.0;
+// How far the sum of the halves l + r misses the tolerance against the whole panel's rule s
+// (difference_miss of l + r - s).
+inline double halves_miss(const Qvw& s, const Qvw& l, const Qvw& r, double h,
+                          const std::array<double, 15>& sc, double eps) {
+  Qvw sum, d;
+#pragma GCC unroll 15
+  for (std::size_t i = 0; i < 15; ++i) {
+    at(sum, i) = at(l, i) + at(r, i);
+    at(d, i) = at(sum, i) - at(s, i);
+  }
+  return difference_miss(d, sum, h, sc, eps);
 }
 
 // A halving from kStallFrom levels down that leaves more than kStall of its panel's miss has met
@@ -226,39 +232,39 @@ int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const
 
 // Adds to acc the panels kept in kept, under the error control rf with the integral's squared
 // amplitude scales sc (control_scales). Two neighbouring panels of equal width are first tested
-// against the rule of the next order over the five points they hold (rule5), which costs no
-// evaluation; when the two agree the five-point value is taken, and each panel is halved
-// (refine_panel) when they do not or when a panel has no neighbour of its width. The half-width of
-// a panel is dw2 beyond entry 2*mw+1 (the second range), else its own. rule and eval as for
-// refine_panel; rule5(a, b, c, d, e, h, s) forms the five-point rule over points h apart. Returns
-// the evaluations made.
-template <class P, class Rule, class Rule5, class Eval>
+// against the rule of the next order over the five points they hold, which costs no evaluation:
+// pair(a, b, c, d, e, h, s5, dd) forms that rule s5 over points h apart and its difference dd
+// from the two panels' own rules. When the two agree the five-point value is taken, and each
+// panel is halved (refine_panel) when they do not or when a panel has no neighbour of its width.
+// The half-width of a panel is dw2 beyond entry 2*mw+1 (the second range), else its own. rule
+// and eval as for refine_panel. Returns the evaluations made.
+template <class P, class Rule, class Pair, class Eval>
 int settle(Wvnum& g, int mw, const StagePoints<P>& kept, const std::array<double, 15>& sc,
-           Refine& rf, Rule& rule, Rule5& rule5, Eval& eval, Qvw& acc) {
+           Refine& rf, Rule& rule, Pair& pair, Eval& eval, Qvw& acc) {
   const auto width = [&](int kb) { return kb > 2 * mw ? g.dw2 : g.wn(kb + 1) - g.wn(kb); };
-  const auto halve = [&](int kb, double h, const Qvw& s) {
+  const auto halve = [&](int kb, double h) {
+    Qvw s;
+    rule(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), h, s);
     return refine_panel(g, kb - 1, kb, kb + 1, kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), h, s,
                         0, HUGE_VAL, sc, rf, rule, eval, acc);
   };
   int nev = 0, kb = kept.first;
   while (kb <= kept.last) {
     const double h = width(kb);
-    Qvw s1;
-    rule(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), h, s1);
     if (kb + 2 <= kept.last && std::fabs(width(kb + 2) - h) <= 1e-9 * h) {
-      Qvw s2, s5;
-      rule(kept.at(kb + 1), kept.at(kb + 2), kept.at(kb + 3), h, s2);
-      rule5(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), kept.at(kb + 2), kept.at(kb + 3), h, s5);
-      if (halves_agree(s5, s1, s2, 2.0 * h, sc, rf.eps)) {
+      Qvw s5, dd;
+      pair(kept.at(kb - 1), kept.at(kb), kept.at(kb + 1), kept.at(kb + 2), kept.at(kb + 3), h, s5,
+           dd);
+      if (difference_miss(dd, s5, 2.0 * h, sc, rf.eps) <= 1.0) {
         acc.addmul(s5, 1.0);  // errs far less than the difference where the two agree
       } else {
-        nev += halve(kb, h, s1);
-        nev += halve(kb + 2, h, s2);
+        nev += halve(kb, h);
+        nev += halve(kb + 2, h);
       }
       kb += 4;
       continue;
     }
-    nev += halve(kb, h, s1);
+    nev += halve(kb, h);
     kb += 2;
   }
   return nev;
@@ -284,13 +290,27 @@ inline std::array<double, 15> control_scales(const std::array<double, 15>& smx, 
   return sc;
 }
 
-// Boole's rule over the five points a..e, h apart, into s.
-inline void boole_sum(const Qvw& a, const Qvw& b, const Qvw& c, const Qvw& d, const Qvw& e,
-                      double h, Qvw& s) {
-  const double w = 2.0 * h / 45.0;
+// Boole's rule over the five points a..e, h apart, into s5, and its difference from Simpson's
+// rule over the two panels (a, b, c) and (c, d, e) into dd: h/45 times the fourth difference.
+inline void boole_pair(const Qvw& a, const Qvw& b, const Qvw& c, const Qvw& d, const Qvw& e,
+                       double h, Qvw& s5, Qvw& dd) {
+  const double w = 2.0 * h / 45.0, v = h / 45.0;
 #pragma GCC unroll 15
-  for (std::size_t i = 0; i < 15; ++i)
-    at(s, i) = w * (7.0 * (at(a, i) + at(e, i)) + 32.0 * (at(b, i) + at(d, i)) + 12.0 * at(c, i));
+  for (std::size_t i = 0; i < 15; ++i) {
+    const cplx ends = at(a, i) + at(e, i), inner = at(b, i) + at(d, i);
+    at(s5, i) = w * (7.0 * ends + 32.0 * inner + 12.0 * at(c, i));
+    at(dd, i) = v * (ends - 4.0 * inner + 6.0 * at(c, i));
+  }
+}
+
+// Panels laid at one spacing differ in width by the rounding of their ends (some units in the
+// thirteenth digit); their Filon weights are the same to that rounding, so widths this close
+// share one set of weights.
+inline constexpr double kSameWidth = 1e-11;
+
+// Whether the widths a and b share their Filon weights (kSameWidth).
+inline bool same_width(double a, double b) {
+  return std::fabs(a - b) <= kSameWidth * b;
 }
 
 // The weights of the five-point Filon rule: for an amplitude known at t = -1, -1/2, 0, 1/2, 1
@@ -373,14 +393,15 @@ inline void filon5_sum(const FilonPoint& a, const FilonPoint& b, const FilonPoin
   }
 }
 
-// Five-point Filon weights, one set per double-panel half-width met, formed when first met.
+// Five-point Filon weights, one set per double-panel half-width met (same_width), formed when
+// first met.
 class FiveWeightsOf {
  public:
   explicit FiveWeightsOf(double rhz) : rhz_(rhz) { h_.fill(std::nan("")); }
   const FiveWeights& at(double h) {
     std::size_t l = 0;
-    while (l + 1 < h_.size() && h_[l] == h_[l] && h_[l] != h) ++l;
-    if (h_[l] != h) {
+    while (l + 1 < h_.size() && h_[l] == h_[l] && !same_width(h_[l], h)) ++l;
+    if (!same_width(h_[l], h)) {
       h_[l] = h;
       w_[l] = five_weights(rhz_ * 2.0 * h);
     }
@@ -404,21 +425,29 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
   ir.irg = 0;
   ir.ipn = 0;
   // The left end, mid point and right end of the current panel, exchanged as in filon_stage.
+  // (Kept points are evaluated in their places.)
   Qvw pts[3];
   Qvw *a = &pts[0], *b = &pts[1], *c = &pts[2];
   int nev = 1;
+  if (keep != nullptr) {
+    keep->start(1);
+    a = &keep->slot(1);
+  }
   eval(1, g.wn(1), *a);  // the lower limit wk0
   for (std::size_t i = 0; i < si.smx.size(); ++i)
     si.smx[i] = std::max(si.smx[i], simpson_measure(*a, i));
-  if (keep != nullptr) keep->start(1, *a);
   // One panel of half-width h with mid point kb and right end kb+1, beyond the first range or
   // not; true when the integral is complete.
   auto panel = [&](double h, int kb, bool beyond) {
+    if (keep != nullptr) {
+      b = &keep->slot(kb);
+      c = &keep->slot(kb + 1);
+      keep->put(kb);
+    }
     eval(kb, g.wn(kb), *b);
     eval(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
     const bool small = simpson_small(*b, *c, si.smx);
-    if (keep != nullptr) keep->put(kb, *b, *c);
     Qvw s;
     simpson_sum(*a, *b, *c, h, s);
     acc.addmul(s, 1.0);
@@ -542,6 +571,42 @@ inline void filon_sum(const FilonPoint& a, const FilonPoint& b, const FilonPoint
 #endif
 }
 
+// The five-point Filon rule over the points a..e, h apart (filon5_sum, with the weights fw of
+// the angle rhz*2h), into s5, and its difference from Filon's rule (weights w of half-width h)
+// over the two panels (a, b, c) and (c, d, e) into dd, formed from the differences of the
+// factors of each point, so that the two rules' common part does not round the difference.
+inline void filon5_pair(const FilonPoint& a, const FilonPoint& b, const FilonPoint& c,
+                        const FilonPoint& d, const FilonPoint& e, double h, const FilonWeights& w,
+                        const FiveWeights& fw, Qvw& s5, Qvw& dd) {
+  const FilonPoint* p[5] = {&a, &b, &c, &d, &e};
+  const FilonFactors ka = end_factors(a, w, 1.0), ke = end_factors(e, w, -1.0);
+  const FilonFactors three[5] = {{h * ka.f, h * ka.g},
+                                 {h * w.c1 * b.sn, h * w.c1 * b.cs},
+                                 {h * w.b1 * c.sn, h * w.b1 * c.cs},
+                                 {h * w.c1 * d.sn, h * w.c1 * d.cs},
+                                 {h * ke.f, h * ke.g}};
+  const double hh = 2.0 * h;
+  double kf[5], kg[5], df[5], dg[5];  // the five-point factors and the differences
+  for (std::size_t j = 0; j < 5; ++j) {
+    const double wr = fw.w[j].real(), wi = fw.w[j].imag();
+    kf[j] = hh * (c.cs * wi + c.sn * wr);
+    kg[j] = hh * (c.cs * wr - c.sn * wi);
+    df[j] = three[j].f - kf[j];
+    dg[j] = three[j].g - kg[j];
+  }
+#pragma GCC unroll 15
+  for (std::size_t i = 0; i < 15; ++i) {
+    cplx v = 0, u = 0;
+    for (std::size_t j = 0; j < 5; ++j) {
+      const cplx f = at(p[j]->f, i), g = at(p[j]->g, i);
+      v += kf[j] * f + kg[j] * g;
+      u += df[j] * f + dg[j] * g;
+    }
+    at(s5, i) = v;
+    at(dd, i) = u;
+  }
+}
+
 // Raises the running maxima smx by the tail measures of the mid point b and right end c of a
 // panel; true when those measures are negligible (raise_within) for every integral.
 inline bool filon_small(const FilonPoint& b, const FilonPoint& c, std::array<double, 15>& smx) {
@@ -564,15 +629,15 @@ inline bool filon_small(const FilonPoint& b, const FilonPoint& c, std::array<dou
 }
 
 // Filon's weights of the halved panels, one set per halving level, formed when a level's
-// half-width changes.
+// half-width (same_width) changes.
 class HalfWeights {
  public:
   explicit HalfWeights(double rhz) : rhz_(rhz) { h_.fill(std::nan("")); }
   const FilonWeights& at(double h) {
-    if (h_[last_] == h) return w_[last_];  // a halving asks for its width twice in a row
-    std::size_t l = 0;                     // levels alternate between few widths: look for h first
-    while (l + 1 < h_.size() && h_[l] == h_[l] && h_[l] != h) ++l;
-    if (h_[l] != h) {
+    if (same_width(h_[last_], h)) return w_[last_];  // a halving asks for its width twice in a row
+    std::size_t l = 0;  // levels alternate between few widths: look for h first
+    while (l + 1 < h_.size() && h_[l] == h_[l] && !same_width(h_[l], h)) ++l;
+    if (!same_width(h_[l], h)) {
       h_[l] = h;
       w_[l] = filon_weights(rhz_, h);
     }
@@ -616,12 +681,18 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   if (ir.irg == 3) return 0;
   // The left end, mid point and right end of the current panel; the right end becomes the
   // next left end by exchanging the pointers.
+  // (Kept points are evaluated in their places.)
   FilonPoint pts[3];
   FilonPoint *a = &pts[0], *b = &pts[1], *c = &pts[2];
   int nev = 0, turns = 0;
   // One panel with mid point kb and right end kb+1, beyond the first range or not; true when
   // the integral is complete.
   auto panel = [&](double h, const FilonWeights& w, int kb, bool beyond) {
+    if (keep != nullptr) {
+      b = &keep->slot(kb);
+      c = &keep->slot(kb + 1);
+      keep->put(kb);
+    }
     if (++turns == kFreshPhase) {
       phase_of(g.wn(kb), rhz, *b);
       phase_of(g.wn(kb + 1), rhz, *c);
@@ -634,7 +705,6 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     evalf(kb + 1, g.wn(kb + 1), *c);
     nev += 2;
     const bool small = filon_small(*b, *c, si.smx);
-    if (keep != nullptr) keep->put(kb, *b, *c);
     Qvw s;
     filon_sum(*a, *b, *c, h, w, s);
     acc.addmul(s, 1.0);
@@ -645,16 +715,19 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   bool carried = false;
   if (ir.irg <= 1) {
     const int k0 = 2 * ir.ipn + 1;
+    if (keep != nullptr) {
+      keep->start(k0);
+      a = &keep->slot(k0);
+    }
     phase_of(g.wn(k0), rhz, *a);
     evalf(k0, g.wn(k0), *a);
     ++nev;
-    if (keep != nullptr) keep->start(k0, *a);
     // The weights change with the width of the panel; runs of equal widths share them.
     FilonWeights w;
     double hw = std::nan("");  // the width of w
     for (int i = ir.ipn + 1; i <= mw; ++i) {
       const double h = g.wn(2 * i + 1) - g.wn(2 * i);
-      if (h != hw) {
+      if (!same_width(hw, h)) {
         w = filon_weights(rhz, h);
         hw = h;
       }
@@ -666,10 +739,13 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
   const FilonWeights w2 = filon_weights(rhz, g.dw2);
   const int k0 = 2 * mw + 2 * ir.ipn + 1;
   if (!carried) {
+    if (keep != nullptr) {
+      keep->start(k0);
+      a = &keep->slot(k0);
+    }
     phase_of(g.wn(k0), rhz, *a);
     evalf(k0, g.wn(k0), *a);
     ++nev;
-    if (keep != nullptr) keep->start(k0, *a);
   }
   for (int i = ir.ipn + 1; i <= N2; ++i)
     if (panel(g.dw2, w2, 2 * mw + 2 * i, true)) break;

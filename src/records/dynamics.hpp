@@ -91,18 +91,15 @@ template <class P>
 struct StagePoints {
   std::vector<P> pts;
   int first = 0, last = -1;
-  // The stage starts at grid entry k with point a.
-  void start(int k, const P& a) {
-    pts[static_cast<std::size_t>(k - 1)] = a;
+  // The place of grid entry k, where the stage evaluates its point.
+  P& slot(int k) { return pts[static_cast<std::size_t>(k - 1)]; }
+  // The stage starts at grid entry k.
+  void start(int k) {
     first = k + 1;
     last = k - 1;
   }
-  // The panel with mid point kb: points b and c.
-  void put(int kb, const P& b, const P& c) {
-    pts[static_cast<std::size_t>(kb - 1)] = b;
-    pts[static_cast<std::size_t>(kb)] = c;
-    last = kb;
-  }
+  // The stage has evaluated the panel with mid point kb.
+  void put(int kb) { last = kb; }
   const P& at(int k) const { return pts[static_cast<std::size_t>(k - 1)]; }
 };
 
@@ -137,15 +134,21 @@ struct Kcache {
   int width = 0;                     // entries per slot: NWN of the current frequency
   int nslot = 0;                     // slots of that width in use, at most `most`
   int cur = 0;                       // slot of the current depth point; 0: compute directly
+  double share = 0;     // distances this close share their integrals, m (0: only equal ones)
+  double share_of = 0;  // ... and as close relative to their size
   // The fifteen integrals of the source points integrated with a slot's kernels, by the slot's
   // fill number and the point's horizontal distance: another point at the same distance from
-  // the receiver, with the same kernels, has the same integrals to the last bit (stations on a
-  // ring, or on both sides of a fault). Sets of two places, chosen by the slot and the distance;
-  // an entry of another fill number counts as a free place, so what a frequency finds depends
-  // only on what that frequency kept, not on the frequencies the workspace did before.
-  static constexpr std::size_t kKept = 1024;  // places: kKept/2 sets of two
+  // the receiver, with the same kernels, has the same integrals (stations on a ring, or on both
+  // sides of a fault). Under the error control a distance within `share` of a kept one takes its
+  // integrals (stations whose coordinates were rounded). Sets of kWays places, chosen by the slot
+  // and the distance (its multiple of `share`, or its bits); an entry whose slot has been
+  // refilled or emptied since counts as a free place. Emptying the store (a new frequency or
+  // receiver depth) frees every place, so what a frequency finds depends only on what that
+  // frequency kept, in its fixed order, not on the frequencies the workspace did before.
+  static constexpr std::size_t kKept = 1024, kWays = 4;  // places: kKept/kWays sets of kWays
   struct Kept {
     std::uint64_t fill = 0;  // fill number of the slot the integrals belong to; 0: empty
+    int slot = 1;            // that slot
     double rhz = 0;          // the source point's distance, m
     Qvw g;                   // its integrals (Simpson stage plus tail)
   };

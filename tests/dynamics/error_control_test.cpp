@@ -118,12 +118,12 @@ cplx controlled(Wvnum& g, int n, double r, double eps, const std::function<cplx(
   auto rule = [&](const FilonPoint& a, const FilonPoint& b, const FilonPoint& c, double h, Qvw& s) {
     filon_sum(a, b, c, h, weights.at(h), s);
   };
-  auto rule5 = [&](const FilonPoint& a, const FilonPoint& b, const FilonPoint& c,
-                   const FilonPoint& d, const FilonPoint& e, double h,
-                   Qvw& s) { filon5_sum(a, b, c, d, e, h, five.at(h), s); };
+  auto pair = [&](const FilonPoint& a, const FilonPoint& b, const FilonPoint& c,
+                  const FilonPoint& d, const FilonPoint& e, double h, Qvw& s5,
+                  Qvw& dd) { filon5_pair(a, b, c, d, e, h, weights.at(h), five.at(h), s5, dd); };
   Refine rf;
   rf.eps = eps;
-  nev += settle(g, 0, kept, si.smx, rf, rule, rule5, point, acc);
+  nev += settle(g, 0, kept, si.smx, rf, rule, pair, point, acc);
   unmet = rf.unmet;
   return acc.qx[0];
 }

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the examples and the tests need, when they are missing
 # (run as root or through sudo): the compiler and CMake, GoogleTest, CLI11 for the command lines,
 # nlohmann-json for the description file, PROJ for station files, matplotlib for the time-history pictures, numpy
-# for the Python reader of result files, the
+# for the Python reader of result files (and the benchmark's accuracy figure), the
 # SAC/miniSEED converters the SAC files are checked with, GNU time for the benchmark's
 # peak-memory figures, and HDF5 (the C library and h5py) for the response stores.
 # With --fuzz it also installs clang and its sanitizer and libFuzzer runtimes, which only the

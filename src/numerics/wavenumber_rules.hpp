@@ -594,6 +594,28 @@ inline void filon5_pair(const FilonPoint& a, const FilonPoint& b, const FilonPoi
     df[j] = three[j].f - kf[j];
     dg[j] = three[j].g - kg[j];
   }
+#if defined(__SSE2__)
+  // The real and imaginary parts in the two lanes.
+  __m128d vkf[5], vkg[5], vdf[5], vdg[5];
+  for (std::size_t j = 0; j < 5; ++j) {
+    vkf[j] = _mm_set1_pd(kf[j]);
+    vkg[j] = _mm_set1_pd(kg[j]);
+    vdf[j] = _mm_set1_pd(df[j]);
+    vdg[j] = _mm_set1_pd(dg[j]);
+  }
+#pragma GCC unroll 15
+  for (std::size_t i = 0; i < 15; ++i) {
+    __m128d v = _mm_setzero_pd(), u = _mm_setzero_pd();
+#pragma GCC unroll 5
+    for (std::size_t j = 0; j < 5; ++j) {
+      const __m128d f = lanes(at(p[j]->f, i)), g = lanes(at(p[j]->g, i));
+      v = _mm_add_pd(v, _mm_add_pd(_mm_mul_pd(vkf[j], f), _mm_mul_pd(vkg[j], g)));
+      u = _mm_add_pd(u, _mm_add_pd(_mm_mul_pd(vdf[j], f), _mm_mul_pd(vdg[j], g)));
+    }
+    _mm_storeu_pd(reinterpret_cast<double*>(&at(s5, i)), v);
+    _mm_storeu_pd(reinterpret_cast<double*>(&at(dd, i)), u);
+  }
+#else
 #pragma GCC unroll 15
   for (std::size_t i = 0; i < 15; ++i) {
     cplx v = 0, u = 0;
@@ -605,6 +627,7 @@ inline void filon5_pair(const FilonPoint& a, const FilonPoint& b, const FilonPoi
     at(s5, i) = v;
     at(dd, i) = u;
   }
+#endif
 }
 
 // Raises the running maxima smx by the tail measures of the mid point b and right end c of a

@@ -12,6 +12,7 @@
 #include "io/fixed_format.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/tabulated_kernels.hpp"
+#include "medium/velocities.hpp"
 #include "numerics/bessel.hpp"
 #include "numerics/wavenumber_rules.hpp"
 
@@ -171,6 +172,26 @@ void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, i
   pk.urzz = dz_psv(urz, wn, cmu, clam);
 }
 
+double point_decay(const Model& model, const Workspace& ws, cplx om, double wn) {
+  // The layers from the receiver's depth to the source point's, each with the path in it and
+  // the real part of the smaller of its two vertical wavenumbers.
+  const Soly& y = ws.soly;
+  const bool below = y.lsc > y.lrc || (y.lsc == y.lrc && y.zsl >= y.zrl);
+  const int top = below ? y.lrc : y.lsc, bot = below ? y.lsc : y.lrc;
+  const double ztop = below ? y.zrl : y.zsl, zbot = below ? y.zsl : y.zrl;
+  const cplx k2(wn * wn, 0.0), om2 = om * om;
+  double d = 0;
+  for (int l = top; l <= bot; ++l) {
+    const double from = l == top ? ztop : 0.0, to = l == bot ? zbot : model.strc.thk(l);
+    if (!(to > from)) continue;
+    const cplx vs = cvs(model, ws.cvel, om, l), vp = cvp(model, ws.cvel, om, l);
+    const double nu =
+        std::min(std::sqrt(k2 - om2 / (vs * vs)).real(), std::sqrt(k2 - om2 / (vp * vp)).real());
+    d += nu * (to - from);
+  }
+  return std::min(d, kMaxDecay);
+}
+
 void tail_parts(const PointKernels& pk, double wn, double rhz, double srk, double crk, Qvw& s,
                 Qvw& c) {
   // Sine and cosine parts of the integrands from the expansions to third order in u = 1/rk.
@@ -322,9 +343,28 @@ const PointKernels& kernels_at(const Model& model, Workspace& ws, Log& log, cplx
   if (c.stamp[e] != c.fill(c.cur)) {
     cudentry(model, ws, k);
     point_kernels(model, ws, log, om, k, wn, c.pk[e]);
+    c.decay[e] = point_decay(model, ws, om, wn);
     c.stamp[e] = c.fill(c.cur);
   }
   return c.pk[e];
+}
+
+// The evanescent decay of grid index k: kept with its kernels in the current slot (which
+// kernels_at has filled), or computed.
+double decay_at(const Model& model, const Workspace& ws, cplx om, int k) {
+  const Kcache& c = ws.kcache;
+  if (c.cur == 0) return point_decay(model, ws, om, ws.wvnum.wn(k));
+  return c.decay[static_cast<std::size_t>(c.cur - 1) * static_cast<std::size_t>(c.width) +
+                 static_cast<std::size_t>(k - 1)];
+}
+
+// The vertical distance between the source point and the receiver, m.
+double vertical_distance(const Model& model, const Workspace& ws) {
+  const Soly& y = ws.soly;
+  double top_s = 0, top_r = 0;  // depths of the tops of their layers
+  for (int l = 1; l < y.lsc; ++l) top_s += model.strc.thk(l);
+  for (int l = 1; l < y.lrc; ++l) top_r += model.strc.thk(l);
+  return std::fabs((top_s + y.zsl) - (top_r + y.zrl));
 }
 
 }  // namespace
@@ -384,16 +424,24 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
   auto evalf = [&](int k, double wn, FilonPoint& p) {
     integf_of(kernels_at(model, ws, log, om, k, wn, scratch), wn, rhz, p, dint);
   };
+  // The first range ends where the evanescent bound says the rest is negligible.
+  RestBound rest(ws.refine.eps, vertical_distance(model, ws), ws.wvnum.npoles, ws.wvnum.wk1);
+  auto ends = [&](int kb, const auto& b, const auto& c) {
+    rest.raise(measures_of(b), decay_at(model, ws, om, kb));
+    const double dc = decay_at(model, ws, om, kb + 1);
+    rest.raise(measures_of(c), dc);
+    return rest.negligible(ws.wvnum.wn(kb + 1), dc, ws.sinteg.smx);
+  };
   Qvw laid, tail;
   ws.keep_f.first = 0;
   ws.keep_f.last = -1;
   ws.nevd += simpson_stage(ws.wvnum, ws.mw, model.intg.N2, rhz, eval, laid, ws.irange, ws.sinteg,
-                           !ws.otst.whole, &ws.keep_s);
+                           !ws.otst.whole, &ws.keep_s, ends);
   if (ws.irange.irg != 3) {
     grid_check(ws, log, " FROM QVWRZF: NWN.GT.NC !!!!!!!!!!!!!!!");
     layer_check(model, log, " FROM INTEGF:NL>NC !!!!!!!!!!");
     ws.nevd += filon_stage(ws.wvnum, ws.mw, model.intg.N2, rhz, evalf, tail, ws.irange, ws.sinteg,
-                           !ws.otst.whole, &ws.keep_f);
+                           !ws.otst.whole, &ws.keep_f, ends);
   }
   auto simpson = [](const Qvw& a, const Qvw& b, const Qvw& c, double h, Qvw& s) {
     simpson_sum(a, b, c, h, s);

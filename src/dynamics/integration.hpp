@@ -65,6 +65,13 @@ void qvwrzf0(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::
 // panels that could not meet the tolerance). dint as for qvwrzs0.
 void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::ostream* dint);
 
+// The evanescent decay exponent D at wavenumber wn and frequency om between the source point and
+// the receiver placed in ws: the sum over the layers between them of the path in the layer times
+// the real part of the smaller vertical wavenumber sqrt(wn^2 - om^2/v^2) of its two waves; every
+// wave of the kernels loses at least the factor exp(-D) on its way. At most kMaxDecay.
+inline constexpr double kMaxDecay = 300.0;
+double point_decay(const Model& model, const Workspace& ws, cplx om, double wn);
+
 // Under the error control, source points whose distances differ by at most kShareDistance*eps
 // over the grid's last wavenumber, and by at most kShareDistance*eps of the distance, share
 // their integrals: J_n(k*r) moves by at most k*dr, and the displacements also hold integrals

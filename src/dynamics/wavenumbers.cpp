@@ -159,6 +159,7 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
   const double omega = om.real();
   Wvnum& g = ws.wvnum;
   g.wk1 = 1.2 * omega / model.intg.crmin;
+  g.npoles = model.pole.NW(io);
   g.wk0 = g.wk1 / model.intg.N1 / 10000;
   wvnumv(model, ws, log, io, omega);
   const int mw = ws.mw, n2 = model.intg.N2;

@@ -414,13 +414,64 @@ class FiveWeightsOf {
   std::array<FiveWeights, 8> w_;
 };
 
+// The bound that ends an integral inside the first range. Between the source and the receiver
+// every wave of the kernel decays by exp(-D(k)) at least, D(k) the sum over the layers between
+// them of the real part of the smaller vertical wavenumber times the path in the layer, which
+// grows with k. So the integrand times exp(D) (its de-evanesced amplitude) is bounded by its
+// running maximum A beyond the points seen, but for the poles still ahead, whose residues are
+// taken as at most kPoleResidue times A times their wavenumber (each adds pi times its residue).
+// The rest beyond a panel's right end kc is then at most
+//   A exp(-D(kc)) (1/|dz| + pi kPoleResidue npoles wk1),
+// with dD/dk >= |dz| the vertical distance; the integral ends there when, for every integral,
+// that is at most kRestShare*eps of its largest amplitude times kc (the error control's measure
+// of the whole). The measures are squared, as the stages' are.
+inline constexpr double kPoleResidue = 10.0, kRestShare = 0.1;
+
+class RestBound {
+ public:
+  // A bound for tolerance eps, vertical distance dz, npoles poles below wk1.
+  RestBound(double eps, double dz, int npoles, double wk1)
+      : share2_(kRestShare * eps * kRestShare * eps),
+        reach_(dz > 0 ? 1.0 / dz + std::numbers::pi * kPoleResidue * npoles * wk1 : HUGE_VAL) {}
+  // Raises the de-evanesced maxima by the squared measures m of a point of decay exponent d.
+  void raise(const std::array<double, 15>& m, double d) {
+    const double grow = std::exp(2.0 * d);
+    for (std::size_t i = 0; i < 15; ++i) amx_[i] = std::max(amx_[i], m[i] * grow);
+  }
+  // Whether the rest beyond kc, of decay exponent dc, is negligible against the running maxima
+  // smx of the squared measures.
+  bool negligible(double kc, double dc, const std::array<double, 15>& smx) const {
+    if (!(reach_ < HUGE_VAL)) return false;
+    const double f = std::exp(-2.0 * dc) * reach_ * reach_;
+    for (std::size_t i = 0; i < 15; ++i)
+      if (!(amx_[i] * f <= share2_ * kc * kc * smx[i])) return false;
+    return true;
+  }
+
+ private:
+  double share2_, reach_;
+  std::array<double, 15> amx_{};
+};
+
+// A first-range end test that never ends the integral (the fixed grid, and tests).
+struct NoRestBound {
+  template <class P>
+  bool operator()(int, const P&, const P&) const {
+    return false;
+  }
+};
+
 // Simpson's rule up to the end of the integral (the stop test above, unless early is false)
 // or until k*rhz passes 8. eval(k, wn, q) fills the integrand q at grid index k of wavenumber
 // wn. Adds to acc, sets ir and si (the hand-over to the oscillatory tail) and returns the
-// number of evaluations; with keep, also keeps every point it evaluated for settle.
-template <class Eval>
+// number of evaluations; with keep, also keeps every point it evaluated for settle. After each
+// first-range panel (mid point kb, points b and c) ends(kb, b, c) says whether the rest of the
+// integral is negligible (RestBound); then the integral is complete there (unless early is
+// false).
+template <class Eval, class Ends = NoRestBound>
 int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& acc, Irange& ir,
-                  Sinteg& si, bool early = true, StagePoints<Qvw>* keep = nullptr) {
+                  Sinteg& si, bool early = true, StagePoints<Qvw>* keep = nullptr,
+                  Ends&& ends = {}) {
   si = Sinteg{};
   ir.irg = 0;
   ir.ipn = 0;
@@ -451,12 +502,16 @@ int simpson_stage(const Wvnum& g, int mw, int N2, double rhz, Eval&& eval, Qvw& 
     Qvw s;
     simpson_sum(*a, *b, *c, h, s);
     acc.addmul(s, 1.0);
+    const bool bound = !beyond && early && ends(kb, *b, *c);
     std::swap(a, c);
-    if (!beyond || !early) return false;  // only the maxima count here
+    if (!beyond || !early) return bound;  // only the maxima and the bound count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   for (int i = 1; i <= mw; ++i) {
-    panel(g.wn(2 * i + 1) - g.wn(2 * i), 2 * i, false);
+    if (panel(g.wn(2 * i + 1) - g.wn(2 * i), 2 * i, false)) {
+      ir.irg = 3;
+      return nev;
+    }
     if (rhz * g.wn(2 * i + 1) > 8) {
       ir.irg = i == mw ? 2 : 1;
       ir.ipn = i == mw ? 0 : i;
@@ -526,6 +581,18 @@ inline FilonWeights filon_weights(double rhz, double h) {
 // amplitudes.
 inline double filon_measure(const FilonPoint& p, std::size_t i) {
   return std::norm(at(p.f, i)) + std::norm(at(p.g, i));
+}
+
+// The fifteen measures of the Simpson stage's integrand q or of the tail's point p.
+inline std::array<double, 15> measures_of(const Qvw& q) {
+  std::array<double, 15> m;
+  for (std::size_t i = 0; i < 15; ++i) m[i] = simpson_measure(q, i);
+  return m;
+}
+inline std::array<double, 15> measures_of(const FilonPoint& p) {
+  std::array<double, 15> m;
+  for (std::size_t i = 0; i < 15; ++i) m[i] = filon_measure(p, i);
+  return m;
 }
 
 // The factors of the amplitudes f and g of one point in Filon's sum over a panel.
@@ -697,10 +764,12 @@ inline constexpr int kFreshPhase = 32;
 // integral (the stop test above, continued from si, unless early is false) or of the grid.
 // evalf(k, wn, p) fills the amplitudes of p at grid index k, whose sine and cosine p.sn, p.cs
 // the stage has set. Adds to acc, sets ir.ipn = 0 when range 1 is exhausted, and returns the
-// number of evaluations; with keep, also keeps every point it evaluated for settle.
-template <class EvalF>
+// number of evaluations; with keep, also keeps every point it evaluated for settle; ends as for
+// simpson_stage.
+template <class EvalF, class Ends = NoRestBound>
 int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& acc, Irange& ir,
-                Sinteg& si, bool early = true, StagePoints<FilonPoint>* keep = nullptr) {
+                Sinteg& si, bool early = true, StagePoints<FilonPoint>* keep = nullptr,
+                Ends&& ends = {}) {
   if (ir.irg == 3) return 0;
   // The left end, mid point and right end of the current panel; the right end becomes the
   // next left end by exchanging the pointers.
@@ -731,8 +800,9 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
     Qvw s;
     filon_sum(*a, *b, *c, h, w, s);
     acc.addmul(s, 1.0);
+    const bool bound = !beyond && early && ends(kb, *b, *c);
     std::swap(a, c);
-    if (!beyond || !early) return false;  // only the maxima count here
+    if (!beyond || !early) return bound;  // only the maxima and the bound count here
     return run_done(si, small, g.wn(kb - 1), g.wn(kb + 1), rhz);
   };
   bool carried = false;
@@ -754,7 +824,10 @@ int filon_stage(const Wvnum& g, int mw, int N2, double rhz, EvalF&& evalf, Qvw& 
         w = filon_weights(rhz, h);
         hw = h;
       }
-      panel(h, w, 2 * i, false);
+      if (panel(h, w, 2 * i, false)) {
+        ir.irg = 3;
+        return nev;
+      }
     }
     carried = true;
     ir.ipn = 0;

@@ -40,6 +40,7 @@ struct Wvnum {
   double wk1 = 0;                    // end of the first range, 1.2*omega/crmin
   double wk2 = 0;                    // end of the second range, omega/cfin
   int NWN = 0;                       // number of grid entries
+  int npoles = 0;                    // poles and branch points of the frequency in the first range
 };
 
 // Ascending points of the first range while it is refined.
@@ -123,8 +124,10 @@ struct PointKernels {
 struct Kcache {
   static constexpr int kSlots = 64;  // most depths kept at once
   Kcache() = default;
-  explicit Kcache(std::size_t entries) : pk(entries), stamp(entries, 0), kept(kKept) {}
+  explicit Kcache(std::size_t entries)
+      : pk(entries), decay(entries), stamp(entries, 0), kept(kKept) {}
   std::vector<PointKernels> pk;      // pk[(slot - 1)*width + k - 1]: kernels of grid index k
+  std::vector<double> decay;         // the same place: their evanescent decay (point_decay)
   std::vector<std::uint64_t> stamp;  // fill number the entry was computed for; 0 = never
   Vec1<double, kSlots> zd;           // source depth of each slot, m (NaN: empty)
   Vec1<std::uint64_t, kSlots> fill;  // fill number of each slot

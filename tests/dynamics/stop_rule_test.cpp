@@ -90,5 +90,30 @@ TEST(StopRule, FarReceiversGetTheIntegralToTheEndOfTheGrid) {
   }
 }
 
+TEST(StopRule, ADeepSourceEndsInsideTheFirstRangeOnTheEvanescentBound) {
+  // A source 9 km deep under a 600 m layer of Vs 900 m/s over a crust of 3464 m/s, at 1.8 Hz:
+  // beyond omega/3464 every wave between the source and the surface decays, by exp(-40) near
+  // the slow layer's Rayleigh pole. The integrals end there, on the bound, far short of the first
+  // range's end 1.2*omega/crmin, and still give the spectra of the whole grid.
+  Scene s = layer_over_half_space(45, 90);
+  s.layers = {{2.0, 1800, 900, 100, 50, 600}, {2.7, 6000, 3464, 1e4, 1e4, 0}};
+  s.zorg = 9000 + s.dwid / 2 * std::sin(45 * kDeg);
+  Job stop, whole;
+  run(stop, s, false);
+  run(whole, s, true);
+  for (int i = 1; i <= stop.m->obs.NOB; ++i) {
+    SCOPED_TRACE(::testing::Message() << "receiver " << i);
+    const cplx a[3] = {stop.rt->gx(91, i), stop.rt->gy(91, i), stop.rt->gz(91, i)};
+    const cplx b[3] = {whole.rt->gx(91, i), whole.rt->gy(91, i), whole.rt->gz(91, i)};
+    const double big = std::max({std::abs(b[0]), std::abs(b[1]), std::abs(b[2])});
+    ASSERT_GT(big, 0.0);
+    for (int c = 0; c < 3; ++c) EXPECT_LT(std::abs(a[c] - b[c]), 1e-5 * big) << "component " << c;
+  }
+  // The last integral ended before the middle of the first range, whose 2*mw + 1 entries the
+  // whole grid's integrals run through.
+  EXPECT_LT(std::max(stop.ws->keep_s.last, stop.ws->keep_f.last), stop.ws->mw);
+  EXPECT_LT(stop.ws->nevd, whole.ws->nevd * 6 / 10);
+}
+
 }  // namespace
 }  // namespace rudav

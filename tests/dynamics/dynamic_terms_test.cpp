@@ -264,6 +264,32 @@ TEST(Hkqvwd, PointsAtAnEarlierDistanceTakeItsIntegralsAndNoOtherPointDoes) {
   EXPECT_EQ(a.ws->nevd, b.ws->nevd);
 }
 
+TEST(Hkqvwd, PointsWithinTheSharedDistanceTakeTheIntegralsOfTheFirst) {
+  // A station moved by 0.1 micrometre lies at most that much nearer to or farther from every
+  // Gauss point: it takes the first one's integrals (no evaluation). Moved by 1 cm it lies beyond
+  // the shared distance (a tenth of the tolerance over the grid's end, at most a few millimetres
+  // here) and is integrated anew.
+  Scene one = half_space();
+  const Pt p1 = one.points[0];
+  const Pt nudged{p1.x + 1e-7, p1.y, 0};
+  const Pt out{p1.x + 1e-2, p1.y, 0};
+  one.points = {p1};
+  Scene near = one, far = one;
+  near.points = {p1, nudged};
+  far.points = {p1, out};
+  Job a, b, c;
+  run(a, one, false, 0);
+  run(b, near, false, 0);
+  run(c, far, false, 0);
+  EXPECT_EQ(b.ws->nevd, a.ws->nevd);
+  EXPECT_GT(c.ws->nevd, a.ws->nevd * 3 / 2);
+  for (int io = 2; io <= a.m->freqf.NOM + 1; ++io) {
+    const double big = std::abs(a.rt->gz(io, 1));
+    ASSERT_GT(big, 0.0);
+    EXPECT_LT(std::abs(b.rt->gz(io, 2) - a.rt->gz(io, 1)), 1e-6 * big) << io;
+  }
+}
+
 TEST(Hkqvwd, TimeWindowsAddWithTheirDelays) {
   // A second window equal to the first, dtw later: every dynamic spectrum becomes the
   // one-window spectrum times 1 + exp(i*om*dtw).

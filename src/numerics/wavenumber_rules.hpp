@@ -13,6 +13,7 @@
 #include <complex>
 #include <cstddef>
 #include <numbers>
+#include <type_traits>
 #include <utility>
 #include <vector>
 #if defined(__SSE2__)
@@ -196,6 +197,15 @@ inline double halves_miss(const Qvw& s, const Qvw& l, const Qvw& r, double h,
 inline constexpr double kStall = 0.5;
 inline constexpr int kStallFrom = 5;
 
+// Storage for a record whose every field the next step sets, left unset (its members' default
+// values would be written only to be overwritten).
+template <class T>
+union Unset {
+  static_assert(std::is_trivially_destructible_v<T>);
+  Unset() {}
+  T v;
+};
+
 // Adds to acc the integral over the panel (ka, kb, kc) of half-width h, with points a, b, c and
 // rule s over them, under the error control at halving level `level`, whose panel missed by
 // `above` (halves_miss; infinite at the laid grid). rule(a, b, c, h, s) forms a rule;
@@ -211,10 +221,13 @@ int refine_panel(Wvnum& g, int ka, int kb, int kc, const P& a, const P& b, const
     acc.addmul(s, 1.0);
     return 0;
   }
-  P l, r;
+  // (Storage left unset: eval and rule set every field, and zeroing them cost a sixth of this.)
+  Unset<P> l_, r_;
+  Unset<Qvw> sl_, sr_;
+  P &l = l_.v, &r = r_.v;
+  Qvw &sl = sl_.v, &sr = sr_.v;
   eval(q, g.wn(q), l, a, 0.5 * h);
   eval(q + 1, g.wn(q + 1), r, b, 0.5 * h);
-  Qvw sl, sr;
   rule(a, l, b, 0.5 * h, sl);
   rule(b, r, c, 0.5 * h, sr);
   const double miss = halves_miss(s, sl, sr, h, sc, rf.eps);

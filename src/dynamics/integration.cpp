@@ -343,19 +343,20 @@ const PointKernels& kernels_at(const Model& model, Workspace& ws, Log& log, cplx
   if (c.stamp[e] != c.fill(c.cur)) {
     cudentry(model, ws, k);
     point_kernels(model, ws, log, om, k, wn, c.pk[e]);
-    c.decay[e] = point_decay(model, ws, om, wn);
+    c.growth[e] = std::exp(2.0 * point_decay(model, ws, om, wn));
     c.stamp[e] = c.fill(c.cur);
   }
   return c.pk[e];
 }
 
-// The evanescent decay of grid index k: kept with its kernels in the current slot (which
-// kernels_at has filled), or computed.
-double decay_at(const Model& model, const Workspace& ws, cplx om, int k) {
+// exp(2*D) of the evanescent decay D of grid index k (the squared measures' growth when
+// de-evanesced): kept with its kernels in the current slot (which kernels_at has filled), or
+// computed.
+double growth_at(const Model& model, const Workspace& ws, cplx om, int k) {
   const Kcache& c = ws.kcache;
-  if (c.cur == 0) return point_decay(model, ws, om, ws.wvnum.wn(k));
-  return c.decay[static_cast<std::size_t>(c.cur - 1) * static_cast<std::size_t>(c.width) +
-                 static_cast<std::size_t>(k - 1)];
+  if (c.cur == 0) return std::exp(2.0 * point_decay(model, ws, om, ws.wvnum.wn(k)));
+  return c.growth[static_cast<std::size_t>(c.cur - 1) * static_cast<std::size_t>(c.width) +
+                  static_cast<std::size_t>(k - 1)];
 }
 
 // The vertical distance between the source point and the receiver, m.
@@ -427,10 +428,10 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
   // The first range ends where the evanescent bound says the rest is negligible.
   RestBound rest(ws.refine.eps, vertical_distance(model, ws), ws.wvnum.npoles, ws.wvnum.wk1);
   auto ends = [&](int kb, const auto& b, const auto& c) {
-    rest.raise(measures_of(b), decay_at(model, ws, om, kb));
-    const double dc = decay_at(model, ws, om, kb + 1);
-    rest.raise(measures_of(c), dc);
-    return rest.negligible(ws.wvnum.wn(kb + 1), dc, ws.sinteg.smx);
+    rest.raise(measures_of(b), growth_at(model, ws, om, kb));
+    const double gc = growth_at(model, ws, om, kb + 1);
+    rest.raise(measures_of(c), gc);
+    return rest.negligible(ws.wvnum.wn(kb + 1), gc, ws.sinteg.smx);
   };
   Qvw laid, tail;
   ws.keep_f.first = 0;

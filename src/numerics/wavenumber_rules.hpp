@@ -446,16 +446,16 @@ class RestBound {
   RestBound(double eps, double dz, int npoles, double wk1)
       : share2_(kRestShare * eps * kRestShare * eps),
         reach_(dz > 0 ? 1.0 / dz + std::numbers::pi * kPoleResidue * npoles * wk1 : HUGE_VAL) {}
-  // Raises the de-evanesced maxima by the squared measures m of a point of decay exponent d.
-  void raise(const std::array<double, 15>& m, double d) {
-    const double grow = std::exp(2.0 * d);
+  // Raises the de-evanesced maxima by the squared measures m of a point whose decay exponent D
+  // gives grow = exp(2*D).
+  void raise(const std::array<double, 15>& m, double grow) {
     for (std::size_t i = 0; i < 15; ++i) amx_[i] = std::max(amx_[i], m[i] * grow);
   }
-  // Whether the rest beyond kc, of decay exponent dc, is negligible against the running maxima
-  // smx of the squared measures.
-  bool negligible(double kc, double dc, const std::array<double, 15>& smx) const {
+  // Whether the rest beyond kc, where exp(2*D) is grow_c, is negligible against the running
+  // maxima smx of the squared measures.
+  bool negligible(double kc, double grow_c, const std::array<double, 15>& smx) const {
     if (!(reach_ < HUGE_VAL)) return false;
-    const double f = std::exp(-2.0 * dc) * reach_ * reach_;
+    const double f = reach_ * reach_ / grow_c;
     for (std::size_t i = 0; i < 15; ++i)
       if (!(amx_[i] * f <= share2_ * kc * kc * smx[i])) return false;
     return true;

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <type_traits>
 #include <utility>
@@ -406,25 +408,46 @@ inline void filon5_sum(const FilonPoint& a, const FilonPoint& b, const FilonPoin
   }
 }
 
-// Five-point Filon weights, one set per double-panel half-width met (same_width), formed when
-// first met.
+// Weights of one kind by panel width, formed when first asked for: a direct-mapped table on the
+// width's leading bits, in which widths that round alike (same_width) share a slot's weights
+// and another width met in the slot replaces them.
+template <class W>
+class WidthCache {
+ public:
+  WidthCache() { h_.fill(std::nan("")); }
+  // The weights of width h, formed by form(h) unless the slot holds those of the same width.
+  template <class Form>
+  const W& at(double h, Form&& form) {
+    const std::size_t s = slot(h);
+    if (!same_width(h_[s], h)) {
+      h_[s] = h;
+      w_[s] = form(h);
+    }
+    return w_[s];
+  }
+
+ private:
+  static constexpr int kBits = 6;  // 64 slots: the laid widths and ten halvings of each
+  // The slot of h: its sign, exponent and leading 31 bits of mantissa, mixed.
+  static std::size_t slot(double h) {
+    const std::uint64_t key = std::bit_cast<std::uint64_t>(h) >> 21;
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits));
+  }
+  std::array<double, std::size_t{1} << kBits> h_;
+  std::array<W, std::size_t{1} << kBits> w_;
+};
+
+// Five-point Filon weights by double-panel half-width (WidthCache).
 class FiveWeightsOf {
  public:
-  explicit FiveWeightsOf(double rhz) : rhz_(rhz) { h_.fill(std::nan("")); }
+  explicit FiveWeightsOf(double rhz) : rhz_(rhz) {}
   const FiveWeights& at(double h) {
-    std::size_t l = 0;
-    while (l + 1 < h_.size() && h_[l] == h_[l] && !same_width(h_[l], h)) ++l;
-    if (!same_width(h_[l], h)) {
-      h_[l] = h;
-      w_[l] = five_weights(rhz_ * 2.0 * h);
-    }
-    return w_[l];
+    return cache_.at(h, [&](double x) { return five_weights(rhz_ * 2.0 * x); });
   }
 
  private:
   double rhz_;
-  std::array<double, 8> h_;
-  std::array<FiveWeights, 8> w_;
+  WidthCache<FiveWeights> cache_;
 };
 
 // The bound that ends an integral inside the first range. Between the source and the receiver
@@ -731,28 +754,17 @@ inline bool filon_small(const FilonPoint& b, const FilonPoint& c, std::array<dou
   return small;
 }
 
-// Filon's weights of the halved panels, one set per halving level, formed when a level's
-// half-width (same_width) changes.
+// Filon's weights of the panels and their halves by half-width (WidthCache).
 class HalfWeights {
  public:
-  explicit HalfWeights(double rhz) : rhz_(rhz) { h_.fill(std::nan("")); }
+  explicit HalfWeights(double rhz) : rhz_(rhz) {}
   const FilonWeights& at(double h) {
-    if (same_width(h_[last_], h)) return w_[last_];  // a halving asks for its width twice in a row
-    std::size_t l = 0;  // levels alternate between few widths: look for h first
-    while (l + 1 < h_.size() && h_[l] == h_[l] && !same_width(h_[l], h)) ++l;
-    if (!same_width(h_[l], h)) {
-      h_[l] = h;
-      w_[l] = filon_weights(rhz_, h);
-    }
-    last_ = l;
-    return w_[l];
+    return cache_.at(h, [&](double x) { return filon_weights(rhz_, x); });
   }
 
  private:
   double rhz_;
-  std::size_t last_ = 0;
-  std::array<double, 3 * kMaxHalvings> h_;
-  std::array<FilonWeights, 3 * kMaxHalvings> w_;
+  WidthCache<FilonWeights> cache_;
 };
 
 // sin(rk) and cos(rk), rk = wn*rhz, into p from the library.

@@ -66,6 +66,19 @@ void run(Job& r, const Scene& s, bool whole) {
   testing::run_terms(r, false, 0);
 }
 
+// Expects the spectra of sample 91 of the run `stop` within 1e-5 of the largest component of the
+// run `whole` at every receiver.
+void expect_same_spectra(const Job& stop, const Job& whole) {
+  for (int i = 1; i <= stop.m->obs.NOB; ++i) {
+    SCOPED_TRACE(::testing::Message() << "receiver " << i);
+    const cplx a[3] = {stop.rt->gx(91, i), stop.rt->gy(91, i), stop.rt->gz(91, i)};
+    const cplx b[3] = {whole.rt->gx(91, i), whole.rt->gy(91, i), whole.rt->gz(91, i)};
+    const double big = std::max({std::abs(b[0]), std::abs(b[1]), std::abs(b[2])});
+    ASSERT_GT(big, 0.0);
+    for (int c = 0; c < 3; ++c) EXPECT_LT(std::abs(a[c] - b[c]), 1e-5 * big) << "component " << c;
+  }
+}
+
 TEST(StopRule, FarReceiversGetTheIntegralToTheEndOfTheGrid) {
   const struct {
     const char* name;
@@ -77,14 +90,7 @@ TEST(StopRule, FarReceiversGetTheIntegralToTheEndOfTheGrid) {
     Job stop, whole;
     run(stop, s, false);
     run(whole, s, true);
-    for (int i = 1; i <= stop.m->obs.NOB; ++i) {
-      SCOPED_TRACE(::testing::Message() << "receiver " << i);
-      const cplx a[3] = {stop.rt->gx(91, i), stop.rt->gy(91, i), stop.rt->gz(91, i)};
-      const cplx b[3] = {whole.rt->gx(91, i), whole.rt->gy(91, i), whole.rt->gz(91, i)};
-      const double big = std::max({std::abs(b[0]), std::abs(b[1]), std::abs(b[2])});
-      ASSERT_GT(big, 0.0);
-      for (int c = 0; c < 3; ++c) EXPECT_LT(std::abs(a[c] - b[c]), 1e-5 * big) << "component " << c;
-    }
+    expect_same_spectra(stop, whole);
     // The rule does end the integrals before the end of the grid.
     EXPECT_LT(stop.ws->nevd, whole.ws->nevd * 9 / 10);
   }
@@ -101,14 +107,7 @@ TEST(StopRule, ADeepSourceEndsInsideTheFirstRangeOnTheEvanescentBound) {
   Job stop, whole;
   run(stop, s, false);
   run(whole, s, true);
-  for (int i = 1; i <= stop.m->obs.NOB; ++i) {
-    SCOPED_TRACE(::testing::Message() << "receiver " << i);
-    const cplx a[3] = {stop.rt->gx(91, i), stop.rt->gy(91, i), stop.rt->gz(91, i)};
-    const cplx b[3] = {whole.rt->gx(91, i), whole.rt->gy(91, i), whole.rt->gz(91, i)};
-    const double big = std::max({std::abs(b[0]), std::abs(b[1]), std::abs(b[2])});
-    ASSERT_GT(big, 0.0);
-    for (int c = 0; c < 3; ++c) EXPECT_LT(std::abs(a[c] - b[c]), 1e-5 * big) << "component " << c;
-  }
+  expect_same_spectra(stop, whole);
   // The last integral ended before the middle of the first range, whose 2*mw + 1 entries the
   // whole grid's integrals run through.
   EXPECT_LT(std::max(stop.ws->keep_s.last, stop.ws->keep_f.last), stop.ws->mw);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "dynamics/scenario.hpp"
 
@@ -112,6 +113,43 @@ TEST(StopRule, ADeepSourceEndsInsideTheFirstRangeOnTheEvanescentBound) {
   // whole grid's integrals run through.
   EXPECT_LT(std::max(stop.ws->keep_s.last, stop.ws->keep_f.last), stop.ws->mw);
   EXPECT_LT(stop.ws->nevd, whole.ws->nevd * 6 / 10);
+}
+
+TEST(StopRule, TheEvanescentBoundKeepsTheSpectraOfTheWholeGrid) {
+  // Where the bound may be tempted: a source inside a low-velocity layer, whose trapped modes
+  // reach the surface through 2 km of faster rock; a receiver 6 km down under a source 1 km
+  // deep; a source 20 m below the surface receiver's layer boundary.
+  const struct {
+    const char* name;
+    std::vector<testing::Lay> layers;
+    double zs, zr;
+  } cases[] = {
+      {"source in a low-velocity layer",
+       {{2.6, 5200, 3000, 400, 200, 2000},
+        {2.2, 2600, 1500, 100, 50, 1000},
+        {2.8, 6000, 3500, 1e4, 1e4, 0}},
+       2500,
+       0},
+      {"receiver below the source",
+       {{2.0, 1800, 900, 100, 50, 600}, {2.7, 6000, 3464, 1e4, 1e4, 0}},
+       1000,
+       6000},
+      {"source just below an interface",
+       {{2.0, 1800, 900, 100, 50, 600}, {2.7, 6000, 3464, 1e4, 1e4, 0}},
+       620,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s = layer_over_half_space(45, 90);
+    s.layers = c.layers;
+    s.zorg = c.zs + s.dwid / 2 * std::sin(45 * kDeg);
+    for (auto& p : s.points) p.z = c.zr;
+    Job stop, whole;
+    run(stop, s, false);
+    run(whole, s, true);
+    expect_same_spectra(stop, whole);
+  }
 }
 
 }  // namespace

@@ -387,27 +387,6 @@ inline FiveWeights five_weights(double th) {
   return f;
 }
 
-// The five-point Filon rule over the points a..e, h apart (c the centre, whose sine and cosine
-// turn the weights to the panel's place), with weights fw of the angle rhz*2h, into s.
-inline void filon5_sum(const FilonPoint& a, const FilonPoint& b, const FilonPoint& c,
-                       const FilonPoint& d, const FilonPoint& e, double h, const FiveWeights& fw,
-                       Qvw& s) {
-  const FilonPoint* p[5] = {&a, &b, &c, &d, &e};
-  const double hh = 2.0 * h;
-  double kf[5], kg[5];  // the factors of the sine and cosine amplitudes
-  for (std::size_t j = 0; j < 5; ++j) {
-    const double wr = fw.w[j].real(), wi = fw.w[j].imag();
-    kf[j] = hh * (c.cs * wi + c.sn * wr);
-    kg[j] = hh * (c.cs * wr - c.sn * wi);
-  }
-#pragma GCC unroll 15
-  for (std::size_t i = 0; i < 15; ++i) {
-    cplx v = 0;
-    for (std::size_t j = 0; j < 5; ++j) v += kf[j] * at(p[j]->f, i) + kg[j] * at(p[j]->g, i);
-    at(s, i) = v;
-  }
-}
-
 // Weights of one kind by panel width, formed when first asked for: a direct-mapped table on the
 // width's leading bits, in which widths that round alike (same_width) share a slot's weights
 // and another width met in the slot replaces them.
@@ -674,10 +653,11 @@ inline void filon_sum(const FilonPoint& a, const FilonPoint& b, const FilonPoint
 #endif
 }
 
-// The five-point Filon rule over the points a..e, h apart (filon5_sum, with the weights fw of
-// the angle rhz*2h), into s5, and its difference from Filon's rule (weights w of half-width h)
-// over the two panels (a, b, c) and (c, d, e) into dd, formed from the differences of the
-// factors of each point, so that the two rules' common part does not round the difference.
+// The five-point Filon rule over the points a..e, h apart, with weights fw of the angle rhz*2h
+// (c the centre, whose sine and cosine turn the weights to the panel's place), into s5, and its
+// difference from Filon's rule (weights w of half-width h) over the two panels (a, b, c) and
+// (c, d, e) into dd, formed from the differences of the factors of each point, so that the two
+// rules' common part does not round the difference.
 inline void filon5_pair(const FilonPoint& a, const FilonPoint& b, const FilonPoint& c,
                         const FilonPoint& d, const FilonPoint& e, double h, const FilonWeights& w,
                         const FiveWeights& fw, Qvw& s5, Qvw& dd) {

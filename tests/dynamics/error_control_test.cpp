@@ -48,8 +48,9 @@ TEST(FilonRules, TheFivePointRuleIsExactForQuarticAmplitudes) {
     SCOPED_TRACE(h);
     FilonPoint p[5];
     for (int j = 0; j < 5; ++j) p[j] = wave_point(r, k0 + j * h, f(k0 + j * h), g(k0 + j * h));
-    Qvw five;
-    filon5_sum(p[0], p[1], p[2], p[3], p[4], h, five_weights(r * 2 * h), five);
+    Qvw five, dd;
+    filon5_pair(p[0], p[1], p[2], p[3], p[4], h, filon_weights(r, h), five_weights(r * 2 * h), five,
+                dd);
     const int n = 4096;
     const double hh = 2 * h / n;
     const FilonWeights w = filon_weights(r, hh);
@@ -78,12 +79,13 @@ TEST(FilonRules, SmallAnglesKeepTheWeightsExact) {
     const double h = 0.5, r = th / h, k0 = 1.0;
     FilonPoint p[5];
     for (int j = 0; j < 5; ++j) p[j] = wave_point(r, k0 + j * h, f(k0 + j * h), g(k0 + j * h));
-    Qvw s1, s2, five;
+    Qvw s1, s2, five, dd;
     const FilonWeights w = filon_weights(r, h);
     filon_sum(p[0], p[1], p[2], h, w, s1);
     filon_sum(p[2], p[3], p[4], h, w, s2);
-    filon5_sum(p[0], p[1], p[2], p[3], p[4], h, five_weights(r * 2 * h), five);
+    filon5_pair(p[0], p[1], p[2], p[3], p[4], h, w, five_weights(r * 2 * h), five, dd);
     EXPECT_LT(std::abs(s1.qx[0] + s2.qx[0] - five.qx[0]), 1e-12 * std::abs(five.qx[0]));
+    EXPECT_LT(std::abs(dd.qx[0]), 1e-12 * std::abs(five.qx[0]));  // the pair's own difference
   }
   const double below = std::nextafter(kFilonSeries, 0.0);
   const FilonWeights a = filon_weights(1.0, below), b = filon_weights(1.0, kFilonSeries);

@@ -428,10 +428,9 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
   // The first range ends where the evanescent bound says the rest is negligible.
   RestBound rest(ws.refine.eps, vertical_distance(model, ws), ws.wvnum.npoles, ws.wvnum.wk1);
   auto ends = [&](int kb, const auto& b, const auto& c) {
-    rest.raise(measures_of(b), growth_at(model, ws, om, kb));
-    const double gc = growth_at(model, ws, om, kb + 1);
-    rest.raise(measures_of(c), gc);
-    return rest.negligible(ws.wvnum.wn(kb + 1), gc, ws.sinteg.smx);
+    return rest.ends(
+        b, [&] { return growth_at(model, ws, om, kb); }, c, growth_at(model, ws, om, kb + 1),
+        ws.wvnum.wn(kb + 1), ws.sinteg.smx);
   };
   Qvw laid, tail;
   ws.keep_f.first = 0;

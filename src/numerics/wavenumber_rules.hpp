@@ -442,12 +442,36 @@ class FiveWeightsOf {
 // of the whole). The measures are squared, as the stages' are.
 inline constexpr double kPoleResidue = 10.0, kRestShare = 0.1;
 
+// Below this growth exp(2D) the running maxima of the measures times kTrackFrom bound the
+// de-evanesced ones, which are followed point by point only from where a point exceeds it (D
+// grows with k, so every later point does too).
+inline constexpr double kTrackFrom = 1.1;
+
 class RestBound {
  public:
   // A bound for tolerance eps, vertical distance dz, npoles poles below wk1.
   RestBound(double eps, double dz, int npoles, double wk1)
       : share2_(kRestShare * eps * kRestShare * eps),
         reach_(dz > 0 ? 1.0 / dz + std::numbers::pi * kPoleResidue * npoles * wk1 : HUGE_VAL) {}
+  // Whether the integral may end at the right end kc of the panel with mid point b and right end
+  // c, whose growths exp(2D) are grow_b and grow_c (grow_b is asked for only once the maxima are
+  // followed), with smx the running maxima of the squared measures, b's and c's included.
+  template <class P, class GrowB>
+  bool ends(const P& b, GrowB&& grow_b, const P& c, double grow_c, double kc,
+            const std::array<double, 15>& smx) {
+    if (!(reach_ < HUGE_VAL)) return false;
+    if (!tracking_) {
+      if (grow_c <= kTrackFrom) return false;
+      for (std::size_t i = 0; i < 15; ++i) amx_[i] = smx[i] * kTrackFrom;
+      tracking_ = true;
+    }
+    raise(measures_of(b), grow_b());
+    raise(measures_of(c), grow_c);
+    if (grow_c * share2_ * kc * kc < reach_ * reach_) return false;  // amx >= smx: not yet
+    return negligible(kc, grow_c, smx);
+  }
+
+ private:
   // Raises the de-evanesced maxima by the squared measures m of a point whose decay exponent D
   // gives grow = exp(2*D).
   void raise(const std::array<double, 15>& m, double grow) {
@@ -456,15 +480,14 @@ class RestBound {
   // Whether the rest beyond kc, where exp(2*D) is grow_c, is negligible against the running
   // maxima smx of the squared measures.
   bool negligible(double kc, double grow_c, const std::array<double, 15>& smx) const {
-    if (!(reach_ < HUGE_VAL)) return false;
     const double f = reach_ * reach_ / grow_c;
     for (std::size_t i = 0; i < 15; ++i)
       if (!(amx_[i] * f <= share2_ * kc * kc * smx[i])) return false;
     return true;
   }
 
- private:
   double share2_, reach_;
+  bool tracking_ = false;
   std::array<double, 15> amx_{};
 };
 

@@ -343,20 +343,22 @@ const PointKernels& kernels_at(const Model& model, Workspace& ws, Log& log, cplx
   if (c.stamp[e] != c.fill(c.cur)) {
     cudentry(model, ws, k);
     point_kernels(model, ws, log, om, k, wn, c.pk[e]);
-    c.growth[e] = std::exp(2.0 * point_decay(model, ws, om, wn));
+    c.growth[e] = std::nan("");  // formed when the evanescent bound first asks for it
     c.stamp[e] = c.fill(c.cur);
   }
   return c.pk[e];
 }
 
 // exp(2*D) of the evanescent decay D of grid index k (the squared measures' growth when
-// de-evanesced): kept with its kernels in the current slot (which kernels_at has filled), or
-// computed.
-double growth_at(const Model& model, const Workspace& ws, cplx om, int k) {
-  const Kcache& c = ws.kcache;
+// de-evanesced): kept with its kernels in the current slot (which kernels_at has filled), formed
+// there on first request, or computed.
+double growth_at(const Model& model, Workspace& ws, cplx om, int k) {
+  Kcache& c = ws.kcache;
   if (c.cur == 0) return std::exp(2.0 * point_decay(model, ws, om, ws.wvnum.wn(k)));
-  return c.growth[static_cast<std::size_t>(c.cur - 1) * static_cast<std::size_t>(c.width) +
-                  static_cast<std::size_t>(k - 1)];
+  double& g = c.growth[static_cast<std::size_t>(c.cur - 1) * static_cast<std::size_t>(c.width) +
+                       static_cast<std::size_t>(k - 1)];
+  if (g != g) g = std::exp(2.0 * point_decay(model, ws, om, ws.wvnum.wn(k)));
+  return g;
 }
 
 // The vertical distance between the source point and the receiver, m.

@@ -127,7 +127,7 @@ struct Kcache {
   explicit Kcache(std::size_t entries)
       : pk(entries), growth(entries), stamp(entries, 0), kept(kKept) {}
   std::vector<PointKernels> pk;      // pk[(slot - 1)*width + k - 1]: kernels of grid index k
-  std::vector<double> growth;        // the same place: exp(2*D) of their evanescent decay D
+  std::vector<double> growth;        // the same place: exp(2*D) of their decay D (NaN: not yet)
   std::vector<std::uint64_t> stamp;  // fill number the entry was computed for; 0 = never
   Vec1<double, kSlots> zd;           // source depth of each slot, m (NaN: empty)
   Vec1<std::uint64_t, kSlots> fill;  // fill number of each slot

@@ -151,6 +151,17 @@ def read_spectra(path):
     return periods, table
 
 
+def finish(fig, ax, xlabel, ylabel, title, path):
+    """Labels, a log grid and the legend on a spectrum picture, written to path."""
+    ax.set_xlabel(xlabel)
+    ax.set_ylabel(ylabel)
+    ax.set_title(title)
+    ax.grid(which="both", lw=0.3)
+    ax.legend()
+    fig.tight_layout()
+    save(fig, path)
+
+
 def spectra(a, names, comps, dist, az):
     """Per point: its 5 %-damped response spectra (the picture --psa) and the Fourier
     amplitude spectra of its acceleration (the picture --fas)."""
@@ -160,26 +171,16 @@ def spectra(a, names, comps, dist, az):
         fig, ax = plt.subplots(figsize=(7, 5))
         for comp, ys in table[i + 1].items():
             ax.loglog(periods, ys, lw=2.0 if comp.startswith("horizontal") else 1.2, label=comp)
-        ax.set_xlabel("period (s)")
-        ax.set_ylabel("pseudo-spectral acceleration (m/s**2)")
-        ax.set_title("%s: response spectra, 5 %% damping" % title)
-        ax.grid(which="both", lw=0.3)
-        ax.legend()
-        fig.tight_layout()
-        save(fig, a.psa[i])
+        finish(fig, ax, "period (s)", "pseudo-spectral acceleration (m/s**2)",
+               "%s: response spectra, 5 %% damping" % title, a.psa[i])
         t = np.loadtxt(acc, delimiter=",", skiprows=1, ndmin=2)
         dt = t[1, 0] - t[0, 0]
         f = np.fft.rfftfreq(len(t), dt)[1:]
         fig, ax = plt.subplots(figsize=(7, 5))
         for c, comp in enumerate(comps):
             ax.loglog(f, np.abs(np.fft.rfft(t[:, c + 1]))[1:] * dt, lw=0.9, label=comp)
-        ax.set_xlabel("frequency (Hz)")
-        ax.set_ylabel("Fourier amplitude of acceleration (m/s)")
-        ax.set_title("%s: Fourier amplitude spectra" % title)
-        ax.grid(which="both", lw=0.3)
-        ax.legend()
-        fig.tight_layout()
-        save(fig, a.fas[i])
+        finish(fig, ax, "frequency (Hz)", "Fourier amplitude of acceleration (m/s)",
+               "%s: Fourier amplitude spectra" % title, a.fas[i])
 
 
 def numbers(text, n):

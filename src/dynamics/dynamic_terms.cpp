@@ -11,7 +11,9 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/capacities.hpp"
@@ -25,6 +27,7 @@
 #include "io/free_form.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/layer_lookup.hpp"
+#include "medium/static_limit.hpp"
 #include "medium/velocities.hpp"
 #include "parallel/pack.hpp"
 #include "parallel/ranks.hpp"
@@ -163,6 +166,29 @@ double place_source(const Model& m, Workspace& ws, cplx om, double zd) {
   return rigidity(m, lsc);
 }
 
+// The depth of Gauss point id of ngausw along dip in a row with edges e (the output depth in
+// integrand-output mode).
+double gauss_depth(const DynamicChoices& a, const RowEdges& e, int id, int ngausw) {
+  return a.iout == 1 ? a.zot : gmap(gaux(id, ngausw), e.za, e.zb);
+}
+
+// The Gauss counts along dip and strike of row idip (edges e) at the real angular frequency
+// omega, for observation point iob (whose first one reports them).
+std::pair<int, int> row_counts(const Model& m, Log& log, const DynamicChoices& a, int iob, int idip,
+                               const RowEdges& e, double omega) {
+  int ngausw = m.iflt.ngauss, ngausl = m.iflt.ngauss;
+  if (a.igs != 0) ngsrow(m, log, iob, idip, e, omega, ngausw, ngausl);
+  return {ngausw, ngausl};
+}
+
+// Chooses the static-limit table of the source point at depth zd and observation point iob,
+// when the run has its tables.
+void choose_limit(const Model& m, Workspace& ws, int iob, double zd) {
+  if (ws.limits == nullptr) return;
+  ws.limit = ws.limits->find(m.obs.zob(iob), zd);
+  if (ws.limit == nullptr) throw std::logic_error("no static-limit table for a source depth");
+}
+
 // All sub-faults of dip row idip for one frequency and observation point.
 void dip_row(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, std::ostream* dint,
              Point& p, int idip) {
@@ -170,8 +196,7 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, s
   const double dcs = std::cos(flt.dip) * flt.dwid;
   const double cst = std::cos(flt.strike), sst = std::sin(flt.strike);
   const RowEdges e = rowedgd(m, log, idip);
-  int ngausw = m.iflt.ngauss, ngausl = m.iflt.ngauss;
-  if (a.igs != 0) ngsrow(m, log, p.iob, idip, e, p.om.real(), ngausw, ngausl);
+  const auto [ngausw, ngausl] = row_counts(m, log, a, p.iob, idip, e, p.om.real());
   const double dah = (idip - 1) * dcs, dbh = idip * dcs;
   for (int istr = 1; istr <= m.iflt.NSTR; ++istr) {
     const int kflt = (idip - 1) * m.iflt.NSTR + istr;
@@ -180,11 +205,11 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, s
     if (!p.slip && p.keep == nullptr) continue;
     const double sa = (istr - 1) * flt.slen, sb = istr * flt.slen;
     for (int id = 1; id <= ngausw; ++id) {
-      const double xi = gaux(id, ngausw);
-      const double zd = a.iout == 1 ? a.zot : gmap(xi, e.za, e.zb);
+      const double zd = gauss_depth(a, e, id, ngausw);
       const double sms = place_source(m, ws, p.om, zd);
+      choose_limit(m, ws, p.iob, zd);
       const double zz = zd - m.hypo.zhyp;
-      const double dd = gmap(xi, dah, dbh);
+      const double dd = gmap(gaux(id, ngausw), dah, dbh);
       const KernelDepth kept(ws, zd);  // the kernels of this depth serve every point at it
       for (int ig = 1; ig <= ngausl; ++ig) {
         const double sg = gmap(gaux(ig, ngausl), sa, sb);
@@ -206,13 +231,15 @@ void dip_row(const Model& m, Workspace& ws, Log& log, const DynamicChoices& a, s
 
 // Places the receiver of observation point iob, renews the amplitude tables of the run
 // frequency and of the static limit that the integrand combination reads (the dynamic
-// integrand alone reads no static-limit table, the static one no run-frequency table), each
+// integrand alone reads no static-limit table, the static one no run-frequency table, and the
+// regular one takes its static limit from the run's tables of ws.limits when it has them), each
 // grid index filled when the integration first asks for it, and empties the kernel store made
 // from them.
 void place_receiver(const Model& m, Workspace& ws, Log& log, cplx om, int iob) {
   layer_of(m.strc, m.obs.zob(iob), ws.soly.lrc, ws.soly.zrl);
   wvrange2(m, ws, om.real(), m.obs.zob(iob));
-  cudlazy(m, ws, log, om, cplx(0.0, m.freqf.omi), ws.otst.icomb != 2, ws.otst.icomb != 1);
+  const bool limit = ws.otst.icomb == 2 || (ws.otst.icomb == 0 && ws.limits == nullptr);
+  cudlazy(m, ws, log, om, cplx(0.0, m.freqf.omi), ws.otst.icomb != 2, limit);
   kcreset(ws);
 }
 
@@ -275,12 +302,60 @@ void ready_for_run(const Model& m, const DynamicChoices& a, Workspace& ws) {
   setcvel(m, cplx(0.0, m.freqf.omi), ws.cvel0);
 }
 
+// The static-limit tables of the regular integrand combination for the frequencies ios, into
+// limits: one for each receiver depth and each source depth the frequencies meet there, over the
+// wavenumbers up to the end of the model's largest grid for that receiver depth. ws is scratch.
+void make_limits(const Model& m, const DynamicChoices& a, Workspace& ws, Log& log,
+                 const std::vector<int>& ios, StaticLimits& limits) {
+  if (ws.otst.icomb != 0) return;
+  setcvel(m, cplx(0.0, m.freqf.omi), ws.cvel0);
+  LogBuffer quiet;  // the rows' reports belong to the frequencies' own text
+  for (int iob = 1; iob <= m.obs.NOB; ++iob) {
+    const double zr = m.obs.zob(iob);
+    // Over every frequency of the model, not only those of ios: a table must not depend on
+    // which frequencies a rank or a check computes.
+    double kmax = 0;
+    for (int io = 2; io <= m.freqf.NOM + 1; ++io)
+      kmax = std::max(kmax, grid_end(m, (io - 1) * m.freqf.dOM, zr));
+    for (const int io : ios) {
+      if (io == 1) continue;
+      for (int idip = 1; idip <= m.iflt.NDIP; ++idip) {
+        const RowEdges e = rowedgd(m, quiet.log(), idip);
+        const int ngausw =
+            row_counts(m, quiet.log(), a, iob, idip, e, (io - 1) * m.freqf.dOM).first;
+        for (int id = 1; id <= ngausw; ++id)
+          limits.add(m, ws, log, zr, gauss_depth(a, e, id, ngausw), kmax);
+      }
+      if (a.igs == 0) break;  // the same Gauss points at every frequency
+    }
+  }
+}
+
+// Lends the run's static-limit tables to a Workspace for the lifetime of the object, when its
+// integrand combination subtracts the static limit.
+class UseLimits {
+ public:
+  UseLimits(Workspace& ws, const StaticLimits& limits) : ws_(ws) {
+    ws_.limits = ws.otst.icomb == 0 ? &limits : nullptr;
+  }
+  ~UseLimits() {
+    ws_.limits = nullptr;
+    ws_.limit = nullptr;
+  }
+  UseLimits(const UseLimits&) = delete;
+  UseLimits& operator=(const UseLimits&) = delete;
+
+ private:
+  Workspace& ws_;
+};
+
 // Hands on finished entry i of a frequency list, in list order, and returns how many leading
 // entries of the list are wanted at all: all of them, or fewer after a failure.
 using Deliver = std::function<std::size_t(std::size_t i, FreqSlot& s)>;
 
 // The frequencies ios on nth threads, each with its own Workspace (ws and nth - 1 new ones,
-// each made and readied inside its thread), taken in list order so that each frequency's text can
+// each made and readied inside its thread, all reading the static-limit tables ws holds),
+// taken in list order so that each frequency's text can
 // be written as soon as those before it are done.
 // Each frequency's text is buffered and delivered in the order of ios; no frequency beyond the
 // wanted ones is started or delivered (a failed frequency is the last one wanted). Each
@@ -303,6 +378,7 @@ void thread_frequencies(const Model& m, Workspace& ws, const DynamicChoices& a, 
       auto w = std::make_unique<Workspace>();
       w->otst = otst;
       w->kcache.most = most;
+      w->limits = ws.limits;
       own[static_cast<std::size_t>(t)] = std::move(w);
     }
     ready_for_run(m, a, workspace(t));
@@ -398,6 +474,9 @@ void parallel_frequencies(const Model& m, Workspace& ws, Log& log, const Dynamic
   });
   std::vector<int> mine;
   for (const std::size_t g : dealer.mine()) mine.push_back(ios[g]);
+  StaticLimits limits;
+  make_limits(m, a, ws, log, mine, limits);
+  const UseLimits lent(ws, limits);
   if (!mine.empty())
     thread_frequencies(
         m, ws, a, rt, mine, std::min(nth, static_cast<int>(mine.size())), progress,
@@ -431,6 +510,9 @@ void frequency_loop(const Model& m, Workspace& ws, Log& log, const DynamicChoice
     return;
   }
   ready_for_run(m, a, ws);
+  StaticLimits limits;
+  make_limits(m, a, ws, log, ios, limits);
+  const UseLimits lent(ws, limits);
   UnitDynamic keep;
   for (const int io : ios) {
     one_frequency(m, ws, log, a, dump, rt, io, sink != nullptr ? &keep : nullptr);

@@ -11,6 +11,7 @@
 #include "io/capacity_stop.hpp"
 #include "io/fixed_format.hpp"
 #include "medium/amplitude_tables.hpp"
+#include "medium/static_limit.hpp"
 #include "medium/tabulated_kernels.hpp"
 #include "medium/velocities.hpp"
 #include "numerics/bessel.hpp"
@@ -139,16 +140,19 @@ void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, i
   Mat2 urx, urz;
   switch (ws.otst.icomb) {
     case 0: {
-      std::array<cplx, 2> vlx0;
-      Mat2 urx0, urz0;
+      LimitKernels k0;
       rtsh(model, ws, log, om, k, wn, vlx);
       rtpsv(model, ws, log, om, k, wn, urx, urz);
-      rtsh0(model, ws, log, om0, k, wn, vlx0);
-      rtpsv0(model, ws, log, om0, k, wn, urx0, urz0);
-      for (int i = 0; i < 2; ++i) vlx[static_cast<std::size_t>(i)] -= vlx0[i];
+      if (ws.limit != nullptr) {
+        ws.limit->at(wn, k0);
+      } else {
+        rtsh0(model, ws, log, om0, k, wn, k0.vlx);
+        rtpsv0(model, ws, log, om0, k, wn, k0.urx, k0.urz);
+      }
+      for (int i = 0; i < 2; ++i) vlx[static_cast<std::size_t>(i)] -= k0.vlx[i];
       for (int i = 0; i < 4; ++i) {
-        urx.v[i] -= urx0.v[i];
-        urz.v[i] -= urz0.v[i];
+        urx.v[i] -= k0.urx.v[i];
+        urz.v[i] -= k0.urz.v[i];
       }
       break;
     }

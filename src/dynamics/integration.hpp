@@ -23,7 +23,9 @@ inline constexpr std::array<Acc Qvw::*, 5> kFam = {&Qvw::qx, &Qvw::qz, &Qvw::vx,
                                                    &Qvw::wz};
 
 // The kernels of one grid point chosen by ws.otst.icomb (record PointKernels,
-// records/dynamics.hpp), with the depth derivatives of the displacements.
+// records/dynamics.hpp), with the depth derivatives of the displacements. The static limit the
+// regular combination subtracts comes from the table ws.limit when one is chosen, else from the
+// static-limit amplitude tables.
 void point_kernels(const Model& model, const Workspace& ws, Log& log, cplx om, int k, double wn,
                    PointKernels& pk);
 

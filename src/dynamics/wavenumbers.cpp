@@ -143,12 +143,18 @@ double least_end(const Model& m, double wk1, double zr) {
 
 }  // namespace
 
+double grid_end(const Model& model, double omega, double zr) {
+  // The first range's end as wvgrid lays it, then the second range's.
+  const double wk1 = 1.2 * omega / model.intg.crmin;
+  return std::max(omega / model.intg.cfin, least_end(model, wk1, zr));
+}
+
 // Lays the second range of the grid for a receiver at depth zr: to omega/cfin, or as far as
 // the decay of the integrands from the fault to that depth asks, and room for added points.
 void wvrange2(const Model& model, Workspace& ws, double omega, double zr) {
   Wvnum& g = ws.wvnum;
   const int mw = ws.mw, n2 = model.intg.N2;
-  g.wk2 = std::max(omega / model.intg.cfin, least_end(model, g.wk1, zr));
+  g.wk2 = grid_end(model, omega, zr);
   g.dw2 = (g.wk2 - g.wk1) / (2 * n2);
   for (int k = 1; k <= 2 * n2 + 1; ++k) g.wn(2 * mw + k) = g.wk1 + (k - 1) * g.dw2;
   make_room(ws);

@@ -34,6 +34,10 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om);
 // panel whole and room for the points the error control adds.
 void wvrange2(const Model& model, Workspace& ws, double omega, double zr);
 
+// The end of the grid at real angular frequency omega for a receiver at depth zr (the second
+// range's end wvrange2 lays): no wavenumber of that grid lies beyond it.
+double grid_end(const Model& model, double omega, double zr);
+
 // The most grid points any frequency of the run can have (its first range N1 intervals and
 // at most nine more per pole or branch point, its second range N2), at most the capacity.
 int grid_points(const Model& model);

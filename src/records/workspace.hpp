@@ -11,6 +11,9 @@
 
 namespace rudav {
 
+class LimitTable;
+class StaticLimits;
+
 // The working records of one computation thread. Two Workspaces share no mutable memory, so
 // the frequency loop can run on several Workspaces in parallel with identical results.
 struct Workspace {
@@ -37,6 +40,10 @@ struct Workspace {
   StagePoints<Qvw> keep_s;         // the laid grid's points of the Simpson stage of an integral
   StagePoints<FilonPoint> keep_f;  // the same of its oscillatory tail
   StaticCounters counters;
+  // The static-limit kernels of the run, shared read-only by every Workspace (null: the
+  // static-limit amplitude tables serve), and the table of the current source point and receiver.
+  const StaticLimits* limits = nullptr;
+  const LimitTable* limit = nullptr;
   int kflt = 0;        // number of the sub-fault being processed
   int mw = 0;          // intervals of the refined first range of the current frequency
   long long nevd = 0;  // dynamic integrand evaluations (Simpson stage and oscillatory tail)

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "core/errors.hpp"
-#include "numerics/wavenumber_rules.hpp"
 #include "medium/amplitude_tables.hpp"
 #include "medium/layer_lookup.hpp"
 #include "medium/media.hpp"
+#include "medium/static_limit.hpp"
 #include "medium/velocities.hpp"
+#include "numerics/wavenumber_rules.hpp"
 
 namespace rudav {
 namespace {
@@ -430,6 +431,35 @@ TEST(Integrands, RegularIsDynamicMinusStaticLimit) {
     EXPECT_LT(fam_diff(q[0], diff), 1e-12) << k;
     EXPECT_GT(fam_diff(q[1], q[2]), 1e-3) << k;  // the two kernels do differ
   }
+  EXPECT_TRUE(sc.chk.str().empty());
+}
+
+TEST(Integrands, RegularTakesTheSameStaticLimitFromTheRunsTable) {
+  // The static limit the regular integrand subtracts, read from the run's Chebyshev table of the
+  // depth pair, against the static-limit amplitude tables, at every wavenumber of the grid.
+  Scene sc(20, 20, 2500.0);
+  Workspace& ws = sc.ws();
+  ws.otst.icomb = 0;
+  setcvel(sc.m(), cplx(0.0, sc.om.imag()), ws.cvel0);
+  StaticLimits limits;
+  limits.add(sc.m(), ws, sc.log, 0.0, 1200.0, ws.wvnum.wn(ws.wvnum.NWN));
+  std::array<double, 15> big{}, err{};
+  for (int k = 1; k <= ws.wvnum.NWN; ++k) {
+    const double wn = ws.wvnum.wn(k);
+    Qvw amplitude_tables, table;
+    ws.limit = nullptr;
+    integs0(sc.m(), ws, sc.log, sc.om, k, wn, amplitude_tables, nullptr);
+    ws.limit = limits.find(0.0, 1200.0);
+    integs0(sc.m(), ws, sc.log, sc.om, k, wn, table, nullptr);
+    for (std::size_t i = 0; i < 15; ++i) {
+      big[i] = std::max(big[i], std::abs(at(amplitude_tables, i)));
+      err[i] = std::max(err[i], std::abs(at(table, i) - at(amplitude_tables, i)));
+    }
+  }
+  // Measured against each integrand's largest value on the grid, as the integrals' tolerance is:
+  // far out, where the regular integrand has decayed by ten orders, its own digits are not kept.
+  for (std::size_t i = 0; i < 15; ++i) EXPECT_LT(err[i], 1e-12 * big[i]) << "integrand " << i;
+  ws.limit = nullptr;
   EXPECT_TRUE(sc.chk.str().empty());
 }
 

@@ -20,21 +20,13 @@ namespace rudav {
 namespace {
 
 using testing::Bench;
+using testing::kContrasts;
 using testing::Layer;
 using testing::Response;
 using testing::set_medium;
 using testing::worst;
 
 const double kPi = 4.0 * std::atan(1.0);
-
-// Three layers over a half-space with contrasts in every property; interfaces at 400, 1000
-// and 1900 m.
-const std::vector<Layer> kLayers = {
-    {2.1, 1800.0, 60.0, 0.5, 900.0, 30.0, 0.5, 400.0},
-    {2.4, 3200.0, 120.0, 0.3, 1800.0, 60.0, 0.3, 600.0},
-    {2.6, 4500.0, 200.0, 0.2, 2500.0, 100.0, 0.2, 900.0},
-    {2.8, 6000.0, 400.0, 0.0, 3450.0, 200.0, 0.0, 0.0},
-};
 
 // A small grid from near zero to beyond the slowest S wavenumber of the frequency.
 void set_grid(Workspace& ws, double om) {
@@ -104,7 +96,7 @@ TEST(TabulatedKernels, EqualTheKernelsAtTheSameRealWavenumber) {
       {"in the half-space", 2600.0},
   };
   Bench b;
-  set_medium(*b.m, kLayers);
+  set_medium(*b.m, kContrasts);
   b.m->freqf.omi = 0.35;
   const struct {
     const char* what;
@@ -126,7 +118,7 @@ TEST(TabulatedKernels, EqualTheKernelsAtTheSameRealWavenumber) {
 TEST(TabulatedKernels, HomogeneousHalfSpace) {
   // One layer: the surface receiver (the source solution alone) and a buried one.
   Bench b;
-  set_medium(*b.m, {kLayers[1]});
+  set_medium(*b.m, {kContrasts[1]});
   b.m->freqf.omi = 0.2;
   const cplx om(2 * kPi * 2.5, 0.2);
   set_grid(*b.ws, om.real());
@@ -157,7 +149,7 @@ TEST(TabulatedKernels, HomogeneousHalfSpace) {
 TEST(AmplitudeTables, GridSizeLimit) {
   // 9,913 grid wavenumbers are accepted; 9,914 stop the builder with its message.
   Bench b;
-  set_medium(*b.m, {kLayers[0], kLayers[3]});
+  set_medium(*b.m, {kContrasts[0], kContrasts[3]});
   b.m->freqf.omi = 0.3;
   Workspace& ws = *b.ws;
   ws.soly = {100.0, 0.0, 1, 1};
@@ -188,7 +180,7 @@ TEST(AmplitudeTables, LayerLimitGuards) {
   // More than 20 layers: each table builder and kernel (tabulated or at a complex wavenumber)
   // writes its message to the check file and stops before it touches a layer.
   Bench b;
-  set_medium(*b.m, {kLayers[0], kLayers[3]});
+  set_medium(*b.m, {kContrasts[0], kContrasts[3]});
   b.m->strc.NL = kMaxLayers + 1;
   Workspace& ws = *b.ws;
   ws.wvnum.NWN = 3;
@@ -230,7 +222,7 @@ TEST(AmplitudeTables, FilledOnFirstUseAsTheWholeBuild) {
   const cplx mark(-7.0, 7.0), om(8.0, 0.3), om0(0.0, 0.3);
   Bench whole, lazy;
   for (Bench* b : {&whole, &lazy}) {
-    set_medium(*b->m, {kLayers[0], kLayers[1], kLayers[2], kLayers[3]});
+    set_medium(*b->m, {kContrasts[0], kContrasts[1], kContrasts[2], kContrasts[3]});
     b->m->freqf.omi = 0.3;
     set_grid(*b->ws, 8.0);
   }
@@ -285,8 +277,8 @@ TEST(AmplitudeTables, WriteExactlyTheEntriesOfTheReceiverPosition) {
   Bench b;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.nl) + " layers, receiver at " + std::to_string(c.zrec));
-    std::vector<Layer> layers(kLayers.begin(), kLayers.begin() + c.nl - 1);
-    layers.push_back(kLayers[3]);
+    std::vector<Layer> layers(kContrasts.begin(), kContrasts.begin() + c.nl - 1);
+    layers.push_back(kContrasts[3]);
     set_medium(*b.m, layers);
     b.m->freqf.omi = 0.3;
     Workspace& ws = *b.ws;

@@ -16,18 +16,9 @@ namespace rudav {
 namespace {
 
 using testing::Bench;
-using testing::Layer;
+using testing::kContrasts;
 using testing::Response;
 using testing::set_medium;
-
-// Three layers over a half-space with contrasts in every property; interfaces at 400, 1000
-// and 1900 m.
-const std::vector<Layer> kLayers = {
-    {2.1, 1800.0, 60.0, 0.5, 900.0, 30.0, 0.5, 400.0},
-    {2.4, 3200.0, 120.0, 0.3, 1800.0, 60.0, 0.3, 600.0},
-    {2.6, 4500.0, 200.0, 0.2, 2500.0, 100.0, 0.2, 900.0},
-    {2.8, 6000.0, 400.0, 0.0, 3450.0, 200.0, 0.0, 0.0},
-};
 
 // The ten values of a response, displacements first.
 std::vector<cplx> values(const std::array<cplx, 2>& vlx, const Mat2& urx, const Mat2& urz) {
@@ -65,7 +56,7 @@ TEST(LimitTable, EqualsTheStaticKernelsBuiltDirectly) {
   // Receivers at the surface, inside a layer and on an interface; source points above, at and
   // below them, on and just below interfaces, and in the half-space.
   Bench b;
-  set_medium(*b.m, kLayers);
+  set_medium(*b.m, kContrasts);
   b.m->freqf.omi = 0.35;
   setcvel(*b.m, cplx(0.0, b.m->freqf.omi), b.ws->cvel0);
   std::ostringstream con, chk;

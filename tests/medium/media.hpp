@@ -14,6 +14,15 @@ struct Layer {
   double ro, vp, qp, fp, vs, qs, fs, thk;
 };
 
+// Three layers over a half-space with contrasts in every property; interfaces at 400, 1000
+// and 1900 m.
+inline const std::vector<Layer> kContrasts = {
+    {2.1, 1800.0, 60.0, 0.5, 900.0, 30.0, 0.5, 400.0},
+    {2.4, 3200.0, 120.0, 0.3, 1800.0, 60.0, 0.3, 600.0},
+    {2.6, 4500.0, 200.0, 0.2, 2500.0, 100.0, 0.2, 900.0},
+    {2.8, 6000.0, 400.0, 0.0, 3450.0, 200.0, 0.0, 0.0},
+};
+
 // Fills m.strc with the layers (the last is the half-space) and sets the Q model.
 inline void set_medium(Model& m, const std::vector<Layer>& layers, int ifutt = 0,
                        double fref = 1.0) {

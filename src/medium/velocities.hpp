@@ -44,11 +44,16 @@ inline LayerOm clo(const Model& m, const Cvel& c, cplx om, int l) {
 // Vertical wavenumber sqrt(k2 - kv2): the principal root, with Re >= 0 and, on the negative
 // real axis, the root with positive imaginary part, so exp(-root*d) never grows for d >= 0.
 inline cplx vertwn(cplx k2, cplx kv2) {
+  // The principal root from real square roots: t = sqrt((|x| + |a|)/2) is the larger part, the
+  // other is |y|/(2t) (the library's complex root guards against overflow the wavenumbers of a
+  // medium never reach, at twice the cost).
   const cplx a = k2 - kv2;
-  if (a.imag() == 0.0 && a.real() < 0.0) return {0.0, std::sqrt(-a.real())};
-  cplx r = std::sqrt(a);
-  if (r.real() < 0.0) r = -r;
-  return r;
+  const double x = a.real(), y = a.imag();
+  if (y == 0.0) return x < 0.0 ? cplx(0.0, std::sqrt(-x)) : cplx(std::sqrt(x), y);
+  const double t = std::sqrt(0.5 * (std::fabs(x) + std::sqrt(x * x + y * y)));
+  if (!(t > 0.0)) return std::sqrt(a);  // parts too small to square: the library's root
+  if (x >= 0.0) return {t, y / (2.0 * t)};
+  return {std::fabs(y) / (2.0 * t), std::copysign(t, y)};
 }
 
 }  // namespace rudav

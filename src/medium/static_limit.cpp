@@ -114,7 +114,7 @@ LimitTable::LimitTable(const Model& m, Workspace& ws, Log& log, double kmax) {
   ends_.push_back(0.0);
   // Depth-first, left half first, so that the panels come out in ascending order.
   auto settle = [&](auto& self, const Panel& p, int depth) -> void {
-    if (depth >= kMaxDepth || resolved(p, range_peak)) {
+    if (depth >= kMaxDepth || panels() >= kMaxPanels || resolved(p, range_peak)) {
       ends_.push_back(p.b);
       coef_.insert(coef_.end(), p.coef, p.coef + kN * kP);
       return;

@@ -32,12 +32,14 @@ struct LimitKernels {
 // (displacement or traction) on the whole range.
 class LimitTable {
  public:
-  static constexpr int kOrder = 16;       // Chebyshev points, terms of each panel's series
-  static constexpr int kParts = 20;       // real and imaginary parts of the ten kernel values
-  static constexpr double kFit = 1e-13;   // the last terms' share of a part's size
-  static constexpr double kFloor = 1e-3;  // the share of its kind's largest value below which
-                                          // a part's own size is not followed further
-  static constexpr int kMaxDepth = 30;    // halvings of a panel at most
+  static constexpr int kOrder = 16;        // Chebyshev points, terms of each panel's series
+  static constexpr int kParts = 20;        // real and imaginary parts of the ten kernel values
+  static constexpr double kFit = 1e-13;    // the last terms' share of a part's size
+  static constexpr double kFloor = 1e-3;   // the share of its kind's largest value below which
+                                           // a part's own size is not followed further
+  static constexpr int kMaxDepth = 30;     // halvings of a panel at most
+  static constexpr int kMaxPanels = 4096;  // panels at most: past it no panel is halved (parts
+                                           // that only hold rounding never meet kFit)
 
   LimitTable() = default;
 

@@ -320,7 +320,12 @@ void make_limits(const Model& m, const DynamicChoices& a, Workspace& ws, Log& lo
     for (const int io : ios) {
       if (io == 1) continue;
       for (int idip = 1; idip <= m.iflt.NDIP; ++idip) {
-        const RowEdges e = rowedgd(m, quiet.log(), idip);
+        RowEdges e;
+        try {
+          e = rowedgd(m, quiet.log(), idip);
+        } catch (const RunStop&) {
+          break;  // the frequency loop meets the same stop at this row, and reports it there
+        }
         const int ngausw =
             row_counts(m, quiet.log(), a, iob, idip, e, (io - 1) * m.freqf.dOM).first;
         for (int id = 1; id <= ngausw; ++id)

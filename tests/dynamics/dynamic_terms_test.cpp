@@ -218,6 +218,19 @@ TEST(Hkqvwd, CapacitiesOfLayersPointsAndSubFaults) {
   }
 }
 
+TEST(Hkqvwd, ARowAboveTheSurfaceStopsWithItsMessageOnTheConsole) {
+  // Row 2 of a fault whose deepest edge is 900 m deep rises 312 m above the surface: the run
+  // stops at that row, after the static-limit tables were made for the rows before it.
+  Scene s;
+  s.layers = {kHalf};
+  s.points = {Pt{100, 200, 0}};
+  s.zorg = 900;
+  Job r;
+  build(r, s);
+  EXPECT_THROW(hkqvwd(*r.m, *r.ws, r.log, DynamicChoices{}, *r.rt), RunStop);
+  EXPECT_NE(r.con.str().find("Fault Depth is less than 0!: Dip Number= 2"), std::string::npos);
+}
+
 TEST(Hkqvwd, DynamicDistributionFollowsTheWavelength) {
   // Wavelengths of 6.4 km down to 1.6 km against sub-faults of 800 m x 700 m: the dynamic rule
   // takes 1 x 1, 1 x 1, 1 x 2 and 2 x 2 points where the fixed rule takes 2 x 2 throughout.

@@ -190,7 +190,7 @@ double point_decay(const Model& model, const Workspace& ws, cplx om, double wn) 
     if (!(to > from)) continue;
     const cplx vs = cvs(model, ws.cvel, om, l), vp = cvp(model, ws.cvel, om, l);
     const double nu =
-        std::min(std::sqrt(k2 - om2 / (vs * vs)).real(), std::sqrt(k2 - om2 / (vp * vp)).real());
+        std::min(vertwn(k2, om2 / (vs * vs)).real(), vertwn(k2, om2 / (vp * vp)).real());
     d += nu * (to - from);
   }
   return std::min(d, kMaxDecay);

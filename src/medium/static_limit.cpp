@@ -92,13 +92,11 @@ double first_end(const Model& m, double zr, double zd) {
 
 }  // namespace
 
-LimitTable::LimitTable(const Model& m, Workspace& ws, Log& log, double kmax) {
-  // Panels halving towards zero, then each halved until resolved, kept in ascending order.
-  double zr = 0, zd = 0;  // absolute depths, for the first panel's end
-  for (int l = 1; l < ws.soly.lrc; ++l) zr += m.strc.thk(l);
-  for (int l = 1; l < ws.soly.lsc; ++l) zd += m.strc.thk(l);
-  zr += ws.soly.zrl;
-  zd += ws.soly.zsl;
+LimitTable::LimitTable(const Model& m, Workspace& ws, Log& log, double zr, double zd, double kmax) {
+  // The pair placed in ws.soly; panels halving towards zero, then each halved until resolved,
+  // kept in ascending order.
+  layer_of(m.strc, zr, ws.soly.lrc, ws.soly.zrl);
+  layer_of(m.strc, zd, ws.soly.lsc, ws.soly.zsl);
   std::vector<double> cuts = {kmax};
   const double first = first_end(m, zr, zd);
   while (cuts.back() > first && cuts.size() < 64) cuts.push_back(0.5 * cuts.back());
@@ -166,22 +164,26 @@ void LimitTable::at(double wn, LimitKernels& out) const {
   from_parts(f, out);
 }
 
+std::size_t StaticLimits::lower(double zr, double zd) const {
+  const std::pair<double, double> key{zr, zd};
+  return static_cast<std::size_t>(
+      std::lower_bound(tables_.begin(), tables_.end(), key,
+                       [](const auto& e, const auto& k) { return e.first < k; }) -
+      tables_.begin());
+}
+
 void StaticLimits::add(const Model& m, Workspace& ws, Log& log, double zr, double zd, double kmax) {
   // Sorted insertion; an existing pair keeps its table.
-  const std::pair<double, double> key{zr, zd};
-  const auto at = std::lower_bound(tables_.begin(), tables_.end(), key,
-                                   [](const auto& e, const auto& k) { return e.first < k; });
-  if (at != tables_.end() && at->first == key) return;
-  layer_of(m.strc, zr, ws.soly.lrc, ws.soly.zrl);
-  layer_of(m.strc, zd, ws.soly.lsc, ws.soly.zsl);
-  tables_.insert(at, {key, LimitTable(m, ws, log, kmax)});
+  const std::size_t at = lower(zr, zd);
+  if (at < tables_.size() && tables_[at].first == std::pair{zr, zd}) return;
+  tables_.insert(tables_.begin() + static_cast<std::ptrdiff_t>(at),
+                 {{zr, zd}, LimitTable(m, ws, log, zr, zd, kmax)});
 }
 
 const LimitTable* StaticLimits::find(double zr, double zd) const {
-  const std::pair<double, double> key{zr, zd};
-  const auto at = std::lower_bound(tables_.begin(), tables_.end(), key,
-                                   [](const auto& e, const auto& k) { return e.first < k; });
-  return at != tables_.end() && at->first == key ? &at->second : nullptr;
+  const std::size_t at = lower(zr, zd);
+  return at < tables_.size() && tables_[at].first == std::pair{zr, zd} ? &tables_[at].second
+                                                                       : nullptr;
 }
 
 }  // namespace rudav

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -43,9 +44,10 @@ class LimitTable {
 
   LimitTable() = default;
 
-  // Samples the kernels at (0, omi) of the source point and receiver placed in ws.soly with
-  // rtshc and rtpsvc (their records in ws are overwritten; ws.cvel0 must be set), on [0, kmax].
-  LimitTable(const Model& m, Workspace& ws, Log& log, double kmax);
+  // Samples the kernels at (0, omi) of the receiver at depth zr and the source point at depth
+  // zd with rtshc and rtpsvc, on [0, kmax] (ws is scratch: its soly is left at the pair and the
+  // records of rtshc and rtpsvc are overwritten; its cvel0 must be set).
+  LimitTable(const Model& m, Workspace& ws, Log& log, double zr, double zd, double kmax);
 
   // The kernels at wavenumber wn, 0 <= wn <= kmax.
   void at(double wn, LimitKernels& out) const;
@@ -73,6 +75,9 @@ class StaticLimits {
   int size() const { return static_cast<int>(tables_.size()); }
 
  private:
+  // The index of the first table whose pair is not below (zr, zd).
+  std::size_t lower(double zr, double zd) const;
+
   std::vector<std::pair<std::pair<double, double>, LimitTable>> tables_;  // sorted by (zr, zd)
 };
 

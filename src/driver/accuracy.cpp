@@ -56,8 +56,7 @@ Worst worst_of(const StageChange& s) {
 // The settings a user raises when the stage's worst change is too large.
 const char* advice(const std::string& stage) {
   return stage == "static" ? "raise wkr1, wki1, nint1 and nint2 of the static integration"
-                           : "lower --tolerance and, at regional distances, raise N1 to 200 or "
-                             "more (on a fixed grid, raise N1, N2 and cfac)";
+                           : "lower --tolerance (on a fixed grid, raise N1, N2 and cfac)";
 }
 
 // The dynamic settings in words: N1, N2, cfac = crmin/cfin and the tolerance.

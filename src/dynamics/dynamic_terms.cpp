@@ -541,10 +541,16 @@ void check_grids(const Model& m, Workspace& ws, Log& log, const std::vector<int>
       log.flush();
       char hz[32];
       std::snprintf(hz, sizeof hz, "%.6g", (io - 1) * m.freqf.dOM / (2 * std::numbers::pi));
+      const int n1 = first_range_intervals(m, 1.2 * (io - 1) * m.freqf.dOM / m.intg.crmin);
+      const std::string laid =
+          n1 > m.intg.N1 ? "; the first range takes " + std::to_string(n1) +
+                               " intervals here, one per 8 radians of k*r at the farthest "
+                               "receiver: put the farthest receivers in a run of their own"
+                         : "";
       throw RunStop{"the wavenumber grid of " + std::string(hz) + " Hz (frequency " +
                     std::to_string(io) + ") outgrows its capacity of " +
                     std::to_string(kMaxWavenumbers) + " points (" + s.why +
-                    "); lower N1 or N2 (every pole adds up to 9 points to N1's)"};
+                    "); lower N1 or N2 (every pole adds up to 9 points to N1's)" + laid};
     }
   }
 }

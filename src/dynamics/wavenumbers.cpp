@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors.hpp"
+#include "input/fault_geometry.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
 
@@ -51,7 +52,41 @@ double fault_distance(const Model& m, double zr) {
   return zr < ztop ? ztop - zr : (zr > zbot ? zr - zbot : 0.0);
 }
 
+// The largest turn of the Bessel phase k*r, in radians, across one laid interval of the first
+// range at the run's farthest distance, under error control. The control compares the rule of a
+// panel with the rule of its halves; both integrate the oscillation exactly, so where one panel
+// spans many periods of it the pair tells little of the amplitude between its points, and at
+// 150 km a coarse laid grid (N1 of 100 there turns 16 radians a panel at 2.5 Hz) let misses of
+// 2e-2 of a trace's peak pass a tolerance of 1e-3 unseen. Eight radians held every tolerance
+// from 1e-4 to 1e-3 on the regional cases measured; the points this lays are mostly ones the
+// control would have added.
+constexpr double kLaidTurn = 8.0;
+
+// The largest horizontal distance between a receiver and a point of the fault plane, m: the
+// plane's horizontal projection is convex, so the farthest of its points is a corner.
+double farthest_distance(const Model& m) {
+  const Flt& f = m.flt;
+  const double length = m.iflt.NSTR * f.slen, width = m.iflt.NDIP * f.dwid;
+  double far = 0;
+  for (const double s : {0.0, length})
+    for (const double d : {0.0, width}) {
+      double x = 0, y = 0, z = 0;
+      fltpos(f, s, d, x, y, z);
+      for (int i = 1; i <= m.obs.NOB; ++i)
+        far = std::max(far, std::hypot(m.obs.xob(i) - x, m.obs.yob(i) - y));
+    }
+  return far;
+}
+
 }  // namespace
+
+int first_range_intervals(const Model& m, double wk1) {
+  // N1, or under error control at least one interval per kLaidTurn radians of k*r at the
+  // farthest distance (bounded by the grid's capacity, whose check then names the stop).
+  if (!(m.intg.tol > 0)) return m.intg.N1;
+  const double least = std::ceil(wk1 * farthest_distance(m) / kLaidTurn);
+  return std::max(m.intg.N1, static_cast<int>(std::min<double>(least, kMaxWavenumbers)));
+}
 
 double nearest_receiver_depth(const Model& m) {
   // The distance of each receiver's depth from the interval the fault spans.
@@ -75,7 +110,7 @@ bool wvnm(Tmp& tmp, double w, int& mw) {
 
 // Builds the refined first range of the grid for frequency number io.
 void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om) {
-  const int n1 = model.intg.N1, nw = model.pole.NW(io);
+  const int n1 = first_range_intervals(model, ws.wvnum.wk1), nw = model.pole.NW(io);
   if (n1 + 1 + 9 * nw > kMaxWavenumbers) {
     log.chk(io::Free("FROM WVNUM: N11+1+NW(IO)*9 > NC !!").str());
     log.flush();
@@ -166,7 +201,7 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
   Wvnum& g = ws.wvnum;
   g.wk1 = 1.2 * omega / model.intg.crmin;
   g.npoles = model.pole.NW(io);
-  g.wk0 = g.wk1 / model.intg.N1 / 10000;
+  g.wk0 = g.wk1 / first_range_intervals(model, g.wk1) / 10000;
   wvnumv(model, ws, log, io, omega);
   const int mw = ws.mw, n2 = model.intg.N2;
   g.NWN = 2 * (n2 + mw) + 1;
@@ -190,7 +225,9 @@ int grid_points(const Model& model) {
   // Every interval of the first range is split at its midpoint, the second range likewise.
   int most = 1;
   for (int io = model.freqf.nom1; io <= model.freqf.NOM + 1; ++io) {
-    const long long mw = static_cast<long long>(model.intg.N1) + 9LL * model.pole.NW(io);
+    const double wk1 = 1.2 * (io - 1) * model.freqf.dOM / model.intg.crmin;
+    const long long mw =
+        static_cast<long long>(first_range_intervals(model, wk1)) + 9LL * model.pole.NW(io);
     const long long nwn = 2 * (mw + model.intg.N2) + 1;
     most = static_cast<int>(std::max<long long>(most, std::min<long long>(nwn, kMaxWavenumbers)));
   }

@@ -12,10 +12,17 @@ namespace rudav {
 // intervals, adding one to mw; otherwise changes nothing. Returns whether w was inserted.
 bool wvnm(Tmp& tmp, double w, int& mw);
 
+// The number of uniform intervals of the first range [0, wk1]: N1, or under error control at
+// least one per eight radians of the Bessel phase k*r at the run's farthest distance between a
+// receiver and the fault, so that the control's tests see the amplitude between the Bessel
+// periods at regional distances.
+int first_range_intervals(const Model& m, double wk1);
+
 // Builds the refined first range of frequency number io (real angular frequency om) from
-// wvnum.wk0, wvnum.wk1, intg.N1 and the pole list: wn(1..2*mw+1) as points and midpoints, and
-// ws.mw. Stops the run when N1 + 1 + 9*NW(io) exceeds the grid capacity. When 2*mw+1 itself
-// exceeds the capacity, wn is left untouched (the caller's NWN check then stops the run).
+// wvnum.wk0, wvnum.wk1, first_range_intervals and the pole list: wn(1..2*mw+1) as points and
+// midpoints, and ws.mw. Stops the run when those intervals + 1 + 9*NW(io) exceed the grid capacity.
+// When 2*mw+1 itself exceeds the capacity, wn is left untouched (the caller's NWN check then stops
+// the run).
 void wvnumv(const Model& model, Workspace& ws, Log& log, int io, double om);
 
 // The smallest vertical distance between the fault's depth range and a receiver, m.
@@ -38,7 +45,7 @@ void wvrange2(const Model& model, Workspace& ws, double omega, double zr);
 // range's end wvrange2 lays): no wavenumber of that grid lies beyond it.
 double grid_end(const Model& model, double omega, double zr);
 
-// The most grid points any frequency of the run can have (its first range N1 intervals and
+// The most grid points any frequency of the run can have (its first range's intervals and
 // at most nine more per pole or branch point, its second range N2), at most the capacity.
 int grid_points(const Model& model);
 

@@ -1,6 +1,7 @@
 // Physics checks of the static and dynamic terms together on small complete runs: a stack of
-// identical layers against the homogeneous half-space, the low-frequency limit, and the
-// regular integrand against the full dynamic integrand for a deep fault.
+// identical layers against the homogeneous half-space, the low-frequency limit, the regular
+// integrand against the full dynamic integrand for a deep fault, and the tolerance held at a
+// regional distance on a coarse grid.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +118,48 @@ TEST(LayeredRuns, RegularAndFullIntegrandAgreeForADeepFault) {
   EXPECT_LT(reldiff(a.rt->gx, b.rt->gx, nf, nob), 1e-3);
   EXPECT_LT(reldiff(a.rt->gy, b.rt->gy, nf, nob), 1e-3);
   EXPECT_LT(reldiff(a.rt->gz, b.rt->gz, nf, nob), 1e-3);
+}
+
+TEST(LayeredRuns, ACoarseFirstRangeHoldsTheToleranceAtRegionalDistance) {
+  // A point thrust 20 km deep under a five-layer crust with 29 Rayleigh and 28 Love modes near
+  // 2.2 Hz, a receiver 150 km away, 0 to 2.5 Hz, N1 of 100 at a tolerance of 1e-3. Laid at N1
+  // alone, a panel of the first range turns the Bessel phase by 16 radians at 2.5 Hz, and the
+  // control let misses of 2e-2 of the trace's peak pass near 2.2 Hz. Against the same run at
+  // N1 = 1000 and a tolerance of 1e-6 (within 3e-6 of a run at N1 = 100 and 1e-4).
+  Scene s;
+  s.layers = {{2.2, 2595, 1500, 100, 50, 1000},
+              {2.6, 5190, 3000, 400, 200, 4000},
+              {2.7, 6055, 3500, 800, 400, 15000},
+              {2.9, 6574, 3800, 1000, 500, 15000},
+              {3.3, 7785, 4500, 2000, 1000, 0}};
+  s.nstr = s.ndip = s.ngauss = 1;
+  s.slen = s.dwid = 1;
+  s.strike_deg = 0;
+  s.dip_deg = 45;
+  s.rake_deg = 90;
+  s.zorg = 20000;
+  s.isvf = 0;
+  s.rt1 = s.rt2 = 5e-5;
+  s.dt = 0.2;
+  s.nt = 128;
+  s.tmin = 0.4;
+  s.omi = 0.0307;
+  s.cfac = 10;
+  s.points = {{140954, 51303, 0}};
+  const auto spectra = [&](int n1, double tol, Job& r) {
+    Scene t = s;
+    t.n1 = n1;
+    build(r, t);
+    r.m->intg.tol = tol;
+    testing::mode_poles(r);
+    testing::run_terms(r, false, 0);
+  };
+  Job coarse, fine;
+  spectra(100, 1e-3, coarse);
+  spectra(1000, 1e-6, fine);
+  const int nf = fine.m->freqf.NOM + 1;
+  for (const auto g : {&ResultTables::gx, &ResultTables::gy, &ResultTables::gz})
+    EXPECT_LT(reldiff((*fine.rt).*g, (*coarse.rt).*g, nf, 1), 1e-3);
 }
 
 }  // namespace

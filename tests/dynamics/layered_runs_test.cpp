@@ -125,7 +125,8 @@ TEST(LayeredRuns, ACoarseFirstRangeHoldsTheToleranceAtRegionalDistance) {
   // 2.2 Hz, a receiver 150 km away, 0 to 2.5 Hz, N1 of 100 at a tolerance of 1e-3. Laid at N1
   // alone, a panel of the first range turns the Bessel phase by 16 radians at 2.5 Hz, and the
   // control let misses of 2e-2 of the trace's peak pass near 2.2 Hz. Against the same run at
-  // N1 = 1000 and a tolerance of 1e-6 (within 3e-6 of a run at N1 = 100 and 1e-4).
+  // N1 = 600 and a tolerance of 1e-5 (within 3e-7 of one at N1 = 1000 and 1e-6 that had room
+  // for every added point).
   Scene s;
   s.layers = {{2.2, 2595, 1500, 100, 50, 1000},
               {2.6, 5190, 3000, 400, 200, 4000},
@@ -156,7 +157,7 @@ TEST(LayeredRuns, ACoarseFirstRangeHoldsTheToleranceAtRegionalDistance) {
   };
   Job coarse, fine;
   spectra(100, 1e-3, coarse);
-  spectra(1000, 1e-6, fine);
+  spectra(600, 1e-5, fine);
   const int nf = fine.m->freqf.NOM + 1;
   for (const auto g : {&ResultTables::gx, &ResultTables::gy, &ResultTables::gz})
     EXPECT_LT(reldiff((*fine.rt).*g, (*coarse.rt).*g, nf, 1), 1e-3);

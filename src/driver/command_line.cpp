@@ -222,6 +222,12 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
       ->type_name("DIR");
   app.add_flag("--legacy-spectra", legacy,
                "source spectra as the replaced program formed them, for comparisons");
+  bool causal = false;
+  app.add_flag("--causal-q", causal,
+               "with the constant-Q model (Q switch not 0), take the velocities at the complex "
+               "frequency itself, Futterman's law continued analytically, so that the spectra "
+               "are the damped transform of a causal motion (time histories to the end of the "
+               "record); the static terms then take the velocities of the frequency i*omi");
   app.set_version_flag("--version", std::string("rudav ") + RUDAV_VERSION);
   sg->excludes(app.get_option("--point-sources"));
   // The answers of a stage that is skipped would never be asked for.
@@ -289,6 +295,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   // The console text on standard output would break a line rewritten on the same terminal.
   o.rewrite = terminal_err && (o.batch || !terminal_out);
   o.legacy_spectra = legacy;
+  o.causal_q = causal;
   o.tolerance = fixed_grid ? 0.0 : tolerance;
   if (!store.empty()) o.store = std::filesystem::absolute(store);
   if (acc->count() > 0) o.check_accuracy = every.empty() ? 0 : every.front();

@@ -24,14 +24,15 @@ json xyz(const Xyz& p) {
 }
 
 // The answers as used by the run: an answer the run never asked for shows its default.
-json answers_json(const Answers& a, bool legacy_spectra) {
+json answers_json(const Answers& a, bool legacy_spectra, bool causal_q) {
   json j = {{"static", a.iskips.value_or(0) == 0},
             {"dynamic", a.iskipd.value_or(0) == 0},
             {"integrand", combination_name(a.icomb.value_or(0))},
             {"point_sources", a.nsgauss.value_or(0) != 0},
             {"gauss", a.igs.value_or(0) != 0 ? "wavelength" : "fixed"},
             {"static_gauss", a.ivgauss.value_or(0) != 0 ? "fixed" : "variable"},
-            {"legacy_spectra", legacy_spectra}};
+            {"legacy_spectra", legacy_spectra},
+            {"causal_q", causal_q}};
   if (a.iouts.value_or(0) == 1 && a.sot) j["static_integrands"] = xyz(*a.sot);
   if (a.ioutd.value_or(0) == 1 && a.dot) {
     j["dynamic_integrands"] = xyz(*a.dot);
@@ -87,7 +88,7 @@ std::string description(const Model& m, const Answers& answers, const std::strin
             {"tmin", m.dtntsm.tmin},
             {"hypocentre", hypo},
             {"points", points},
-            {"answers", answers_json(answers, m.legacy_spectra)}};
+            {"answers", answers_json(answers, m.legacy_spectra, m.causal_q)}};
   if (stations != nullptr)
     j["origin"] = {{"latitude", stations->latitude},
                    {"longitude", stations->longitude},

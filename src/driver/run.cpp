@@ -242,6 +242,11 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   if (stations) place_stations(m, log, *stations);
   if (const std::string w = damping_warning(m.freqf.omi, m.ntime.nt * m.dtntsm.dt); !w.empty())
     warn(log, err, report, w);
+  if (m.causal_q && m.freqf.ifutt == 0)
+    warn(log, err, report,
+         "--causal-q acts on the constant-Q model only, and the input's Q model switch is 0 "
+         "(frequency-dependent Q without dispersion, which has no causal form): the velocities "
+         "are taken from Re(w) as without it");
   report.infile = infile;
   report.points = m.obs.NOB;
   report.frequencies = m.freqf.NOM + 1;
@@ -427,6 +432,7 @@ int run_in_set(io::FileSet& files, std::istream& keys_in, std::ostream& console,
   if (options.progress) progress.emplace(err, options.rewrite);
   auto model = std::make_unique<Model>();
   model->legacy_spectra = options.legacy_spectra;
+  model->causal_q = options.causal_q;
   model->intg.tol = options.tolerance;
   auto ws = std::make_unique<Workspace>();
   Report report;

@@ -21,6 +21,7 @@ struct RunOptions {
   bool progress = false;        // progress reports of the static and dynamic terms on `err`
   bool rewrite = false;         // progress as one rewritten line (standard error a terminal)
   bool legacy_spectra = false;  // source spectra as the replaced program formed them
+  bool causal_q = false;        // constant-Q velocities at the complex frequency itself
   double tolerance = 1e-4;      // error tolerance of the dynamic integrals; 0: the laid grid alone
   std::optional<int> check_accuracy;  // after the run, the accuracy report (0: default spacing)
   bool batch = false;              // console text to "quendal.log"; `console` gets a short summary

@@ -8,10 +8,21 @@
 namespace rudav {
 namespace {
 
-// Complex velocity v times the attenuation factor of quality factor q0 and exponent n at om.
-cplx qvelocity(const Freqf& ff, cplx om, double v, double q0, double n) {
+// Futterman's constant-Q velocity at the complex frequency om: v*(1 + ln(-i*om/wr)/(pi*q0)),
+// wr = 2*pi*fref. For real om > 0 the logarithm is ln(om/wr) - i*pi/2, the law of the real
+// frequencies; -i*om has a positive real part wherever Im(om) > 0, so the velocity is analytic
+// there, and at om = i*omi it is real.
+cplx causal_velocity(const Freqf& ff, cplx om, double v, double q0) {
+  const double pi = 4.0 * std::atan(1.0);
+  return v * (1.0 + std::log(cplx(om.imag(), -om.real()) / (2.0 * pi * ff.fref)) / (pi * q0));
+}
+
+// Complex velocity v times the attenuation factor of quality factor q0 and exponent n at om;
+// with causal and the constant-Q model, causal_velocity.
+cplx qvelocity(const Freqf& ff, bool causal, cplx om, double v, double q0, double n) {
   const double pi = 4.0 * std::atan(1.0);
   const double pi2 = pi + pi;
+  if (causal && ff.ifutt != 0) return causal_velocity(ff, om, v, q0);
   if (om.real() == 0.0 || om.real() == kZeroDynamic) return v * cplx(1.0, -1.0 / (2.0 * q0));
   const double f = om.real() / pi2;
   if (ff.ifutt == 0) {
@@ -27,13 +38,13 @@ cplx qvelocity(const Freqf& ff, cplx om, double v, double q0, double n) {
 cplx funcvsc(const Model& m, cplx om, int l) {
   // S velocity of layer l with its Qs model.
   const Strc& s = m.strc;
-  return qvelocity(m.freqf, om, s.vs(l), s.qs(l), s.fs(l));
+  return qvelocity(m.freqf, m.causal_q, om, s.vs(l), s.qs(l), s.fs(l));
 }
 
 cplx funcvpc(const Model& m, cplx om, int l) {
   // P velocity of layer l with its Qp model.
   const Strc& s = m.strc;
-  return qvelocity(m.freqf, om, s.vp(l), s.qp(l), s.fp(l));
+  return qvelocity(m.freqf, m.causal_q, om, s.vp(l), s.qp(l), s.fp(l));
 }
 
 LayerOm layer_om(const Model& m, cplx om, int l, cplx vsc, cplx vpc) {

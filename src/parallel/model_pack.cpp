@@ -51,7 +51,7 @@ void get_record(Unpack& u, Pole& r) {
 void pack_model(const Model& m, Pack& p) {
   // Appends every record of m in the order of its members.
   const auto& [strc, freqf, dtntsm, ntime, finerdt, yoffedata, miyatakedata, iflt, flt, hypo,
-               rantime, obs, intg, wvnums, sign, slipvel, pole, legacy_spectra] = m;
+               rantime, obs, intg, wvnums, sign, slipvel, pole, legacy_spectra, causal_q] = m;
   put_record(p, strc);
   put_record(p, freqf);
   put_record(p, dtntsm);
@@ -70,12 +70,13 @@ void pack_model(const Model& m, Pack& p) {
   put_record(p, slipvel);
   put_record(p, pole);
   put_record(p, legacy_spectra);
+  put_record(p, causal_q);
 }
 
 void unpack_model(Unpack& u, Model& m) {
   // Reads every record of m back in the order pack_model wrote them.
   auto& [strc, freqf, dtntsm, ntime, finerdt, yoffedata, miyatakedata, iflt, flt, hypo, rantime,
-         obs, intg, wvnums, sign, slipvel, pole, legacy_spectra] = m;
+         obs, intg, wvnums, sign, slipvel, pole, legacy_spectra, causal_q] = m;
   get_record(u, strc);
   get_record(u, freqf);
   get_record(u, dtntsm);
@@ -94,6 +95,7 @@ void unpack_model(Unpack& u, Model& m) {
   get_record(u, slipvel);
   get_record(u, pole);
   get_record(u, legacy_spectra);
+  get_record(u, causal_q);
 }
 
 }  // namespace rudav::ranks

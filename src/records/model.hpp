@@ -32,6 +32,10 @@ struct Model {
   // the zero-frequency sample on the static-displacement line): kept for comparisons, off by
   // default. Set before the slip functions are tabulated.
   bool legacy_spectra = false;
+  // With the constant-Q model (ifutt not 0), the velocities at the complex frequency itself:
+  // Futterman's law continued into the upper half-plane, so that the spectra are the damped
+  // transform of a causal motion. Off by default (the velocities from Re(w) alone).
+  bool causal_q = false;
 };
 
 }  // namespace rudav

@@ -53,6 +53,32 @@ TEST(Funcvsc, WorkedValuesOfBothQModels) {
   }
 }
 
+TEST(Funcvsc, CausalConstantQIsFuttermansLawContinuedIntoTheUpperHalfPlane) {
+  // On the real axis the law of the real frequencies; along Im(om) = omi an analytic function
+  // (its difference quotients along the real and the imaginary direction agree: Cauchy-Riemann),
+  // and at om = i*omi a real velocity, dispersed to the frequency omi/(2*pi).
+  Bench b;
+  set_medium(*b.m, {{2.0, 1000.0, 50.0, 0.0, 1000.0, 50.0, 0.0, 100.0}}, 1, 2.0);
+  b.m->causal_q = true;
+  const double e = std::exp(1.0);
+  const cplx real_axis = funcvsc(*b.m, {4.0 * kPi * e, 0.0}, 1);
+  EXPECT_NEAR(std::abs(real_axis - cplx(1000.0 * (1.0 + 1.0 / (50.0 * kPi)), -10.0)), 0.0, 1e-9);
+  const cplx at_omi = funcvsc(*b.m, {0.0, 0.3}, 1);
+  EXPECT_NEAR(at_omi.imag(), 0.0, 1e-12);
+  EXPECT_NEAR(at_omi.real(), 1000.0 * (1.0 + std::log(0.3 / (4.0 * kPi)) / (50.0 * kPi)), 1e-9);
+  for (const double w : {0.01, 0.5, 3.0, 40.0}) {
+    const cplx om(w, 0.3), h = 1e-6 * (w + 0.3);
+    const cplx along = (funcvsc(*b.m, om + h, 1) - funcvsc(*b.m, om - h, 1)) / (2.0 * h);
+    const cplx up =
+        (funcvsc(*b.m, om + cplx(0, 1) * h, 1) - funcvsc(*b.m, om - cplx(0, 1) * h, 1)) /
+        (2.0 * cplx(0, 1) * h);
+    EXPECT_NEAR(std::abs(along - up), 0.0, 1e-6 * std::abs(along)) << w;
+  }
+  // Without the switch the velocity at (0, omi) is the real frequencies' static value.
+  b.m->causal_q = false;
+  EXPECT_NEAR(std::abs(funcvsc(*b.m, {0.0, 0.3}, 1) - cplx(1000.0, -10.0)), 0.0, 1e-9);
+}
+
 TEST(Funcvpc, ReadsThePMembersOfTheLayer) {
   Bench b;
   set_medium(*b.m, {{2.0, 3000.0, 100.0, 0.5, 1500.0, 40.0, 0.0, 50.0},

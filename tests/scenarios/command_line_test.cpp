@@ -281,6 +281,18 @@ TEST(CommandLine, WarnsAboutADampingOutsideTheRangeOfItsRecord) {
   fs::remove_all(deck.parent_path());
 }
 
+TEST(CommandLine, CausalQOnTheFrequencyDependentModelWarnsAndIsDescribed) {
+  // The example's Q model switch is 0, which has no causal form: the option is named in the
+  // description and said to change nothing.
+  Files f;
+  run_args(f, {"halfspace-in.csv", "--quiet", "--no-dynamic", "--causal-q"}, "");
+  ASSERT_EQ(f.status, 0) << f.err;
+  EXPECT_NE(f.err.find("rudav: warning: --causal-q acts on the constant-Q model only"),
+            std::string::npos)
+      << f.err;
+  EXPECT_EQ(nlohmann::json::parse(f.file("quendal.json"))["answers"]["causal_q"], true);
+}
+
 // Reads a command line that does not start a run.
 CommandLine no_run(std::vector<const char*> args, std::string& out, std::string& err) {
   args.insert(args.begin(), "rudav");
@@ -447,6 +459,7 @@ TEST(CommandLine, DescriptionFileOfTheHalfSpaceExample) {
   EXPECT_EQ(a["point_sources"], false);
   EXPECT_EQ(a["gauss"], "fixed");
   EXPECT_EQ(a["legacy_spectra"], false);
+  EXPECT_EQ(a["causal_q"], false);
   // Without the static terms there are no static displacements to describe.
   Files g;
   run_args(g, {"halfspace-in.csv", "--quiet", "--no-static", "--no-dynamic"}, "");

@@ -56,7 +56,7 @@ double fault_distance(const Model& m, double zr) {
 // range at the run's farthest distance, under error control. The control compares the rule of a
 // panel with the rule of its halves; both integrate the oscillation exactly, so where one panel
 // spans many periods of it the pair tells little of the amplitude between its points, and at
-// 150 km a coarse laid grid (N1 of 100 there turns 16 radians a panel at 2.5 Hz) let misses of
+// 150 km a coarse laid grid (N1 of 100 there turns 20 radians a panel at 2.5 Hz) let misses of
 // 2e-2 of a trace's peak pass a tolerance of 1e-3 unseen. Eight radians held every tolerance
 // from 1e-4 to 1e-3 on the regional cases measured; the points this lays are mostly ones the
 // control would have added.

@@ -109,67 +109,25 @@ void psvfield(const PsvPoint& p, const Vec2& d, const Vec2& u, Mat2& ur) {
   ur(2, 2) = trac[1];
 }
 
-namespace {
-
-// The six 2x2 minors of rows p and q that the closed-form inverse takes (named as there for
-// the first pair of a column; the same expressions serve as the second pair of another).
-struct Minors {
-  cplx m41, m42, m43, m32, m13, m21;
-};
-
-Minors minors(const Mat4& a, int p, int q) {
-  // Column pairs (4,1), (4,2), (4,3), (3,2), (1,3), (2,1).
-  return {a(p, 4) * a(q, 1) - a(p, 1) * a(q, 4), a(p, 4) * a(q, 2) - a(p, 2) * a(q, 4),
-          a(p, 4) * a(q, 3) - a(p, 3) * a(q, 4), a(p, 3) * a(q, 2) - a(p, 2) * a(q, 3),
-          a(p, 1) * a(q, 3) - a(p, 3) * a(q, 1), a(p, 2) * a(q, 1) - a(p, 1) * a(q, 2)};
-}
-
-}  // namespace
-
-Mat4 inv4(const Mat4& a) {
-  // Closed-form inverse: for each column, the 2x2 minors of two rows against the other two.
-  // The row pairs of the columns are (1,2|3,4), (2,3|4,1), (3,4|1,2), (4,1|2,3), so each
-  // pair's minors are formed once and serve two columns.
-  static constexpr int kRot[4][4] = {{1, 2, 3, 4}, {2, 3, 4, 1}, {3, 4, 1, 2}, {4, 1, 2, 3}};
-  const std::array<Minors, 4> pair = {minors(a, 1, 2), minors(a, 2, 3), minors(a, 3, 4),
-                                      minors(a, 4, 1)};
-  Mat4 x;
-  for (int c = 1; c <= 4; ++c) {
-    const int q = kRot[c - 1][1];
-    const Minors& u = pair[static_cast<std::size_t>(c - 1)];
-    const Minors& v = pair[static_cast<std::size_t>((c + 1) % 4)];
-    const cplx a1 = u.m41, a2 = u.m42, a3 = u.m43, b1 = u.m32, b2 = u.m13, b3 = u.m21;
-    const cplx c1 = v.m32, c2 = v.m13, c3 = v.m21, d1 = v.m41, d2 = v.m42, d3 = v.m43;
-    const cplx det = a1 * c1 + a2 * c2 + a3 * c3 + b1 * d1 + b2 * d2 + b3 * d3;
-    x(1, c) = cdiv(a(q, 3) * d2 - a(q, 2) * d3 - a(q, 4) * c1, det);
-    x(2, c) = cdiv(a(q, 1) * d3 - a(q, 3) * d1 - a(q, 4) * c2, det);
-    x(3, c) = cdiv(a(q, 2) * d1 - a(q, 1) * d2 - a(q, 4) * c3, det);
-    x(4, c) = cdiv(a(q, 1) * c1 + a(q, 2) * c2 + a(q, 3) * c3, det);
-  }
-  return x;
-}
-
 IfcBlocks ifcblocks(const Mat4& ea, const Mat4& eb, bool upgoing) {
-  // Continuity of displacement and traction at the interface, solved for the outgoing pairs of
-  // each incidence (columns 1-2 of t the downgoing one, 3-4 the upgoing one).
-  Mat4 mm, nn;
-  for (int r = 1; r <= 4; ++r) {
-    mm(r, 1) = eb(r, 1);
-    mm(r, 2) = eb(r, 2);
-    mm(r, 3) = -ea(r, 3);
-    mm(r, 4) = -ea(r, 4);
-    nn(r, 1) = ea(r, 1);
-    nn(r, 2) = ea(r, 2);
-    nn(r, 3) = -eb(r, 3);
-    nn(r, 4) = -eb(r, 4);
-  }
-  const Mat4 mi = inv4(mm);
-  Mat4 t;
-  for (int c = 1; c <= (upgoing ? 4 : 2); ++c)
-    for (int r = 1; r <= 4; ++r)
-      t(r, c) =
-          mi(r, 1) * nn(1, c) + mi(r, 2) * nn(2, c) + mi(r, 3) * nn(3, c) + mi(r, 4) * nn(4, c);
-  return {block(t, 1, 1), block(t, 3, 1), block(t, 1, 3), block(t, 3, 3)};
+  // Continuity of displacement and traction at the interface, Ea*[d; u] = Eb*[d; u], by 2x2
+  // blocks: D and T the displacement and traction rows of a layer's downgoing columns, Du and
+  // Tu those of its upgoing ones, Z = Tb*Db^-1. A downgoing pair from above, Da + Dau*R = Db*T
+  // and Ta + Tau*R = Tb*T, gives (Tau - Z*Dau)*R = Z*Da - Ta; an upgoing pair from below,
+  // Dbu + Db*R = Dau*T and Tbu + Tb*R = Tau*T, gives (Tau - Z*Dau)*T = Tbu - Z*Dbu. The two
+  // share the one matrix Tau - Z*Dau.
+  const Mat2 da = block(ea, 1, 1), ta = block(ea, 3, 1), dau = block(ea, 1, 3),
+             tau = block(ea, 3, 3), db = block(eb, 1, 1), tb = block(eb, 3, 1);
+  const Mat2 dbi = inv2(db), z = mul(tb, dbi);
+  const Mat2 mi = inv2(sub(tau, mul(z, dau)));
+  IfcBlocks b;
+  b.rdu = mul(mi, sub(mul(z, da), ta));
+  b.td = mul(dbi, add(da, mul(dau, b.rdu)));
+  if (!upgoing) return b;
+  const Mat2 dbu = block(eb, 1, 3), tbu = block(eb, 3, 3);
+  b.tu = mul(mi, sub(tbu, mul(z, dbu)));
+  b.rud = mul(dbi, sub(mul(dau, b.tu), dbu));
+  return b;
 }
 
 void mtrpsv(Workspace& ws, const IfcBlocks& b, const Mat2& dda, const Mat2& dub, int l,

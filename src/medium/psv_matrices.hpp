@@ -36,9 +36,6 @@ PsvPoint psvpoint(cplx om, cplx wn, const Mat4& ee, cplx cms, cplx cmp, double d
 // point of the downgoing pair d and (when p.up) the upgoing pair u.
 void psvfield(const PsvPoint& p, const Vec2& d, const Vec2& u, Mat2& ur);
 
-// Inverse of a 4x4 matrix in closed form by complementary 2x2 minors (no pivoting).
-Mat4 inv4(const Mat4& a);
-
 // Reflection and transmission blocks of the interface between a layer of matrix ea above and
 // one of matrix eb below; the upgoing incidence's blocks (rud, tu) only when upgoing is true.
 IfcBlocks ifcblocks(const Mat4& ea, const Mat4& eb, bool upgoing);

@@ -123,7 +123,7 @@ TEST(LayeredRuns, RegularAndFullIntegrandAgreeForADeepFault) {
 TEST(LayeredRuns, ACoarseFirstRangeHoldsTheToleranceAtRegionalDistance) {
   // A point thrust 20 km deep under a five-layer crust with 29 Rayleigh and 28 Love modes near
   // 2.2 Hz, a receiver 150 km away, 0 to 2.5 Hz, N1 of 100 at a tolerance of 1e-3. Laid at N1
-  // alone, a panel of the first range turns the Bessel phase by 16 radians at 2.5 Hz, and the
+  // alone, a panel of the first range turns the Bessel phase by 20 radians at 2.5 Hz, and the
   // control let misses of 2e-2 of the trace's peak pass near 2.2 Hz. Against the same run at
   // N1 = 600 and a tolerance of 1e-5 (within 3e-7 of one at N1 = 1000 and 1e-6 that had room
   // for every added point).

@@ -1,4 +1,4 @@
-// Layer matrices, phase matrices, the closed-form 4x4 inverse and the interface matrices.
+// Layer matrices, phase matrices and the interface matrices.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,25 +29,39 @@ double diff(const Mat2& a, const Mat2& b) {
   return maxabs(sub(a, b));
 }
 
-TEST(Inv4, IsTheExactInverse) {
-  // A general complex matrix, and a layer-interface system M of two different layers.
-  Mat4 a;
-  for (int r = 1; r <= 4; ++r)
-    for (int c = 1; c <= 4; ++c)
-      a(r, c) = cplx(std::sin(1.3 * r + 0.7 * c * c), std::cos(0.4 * r * c - 1.1 * c)) +
-                (r == c ? cplx(0.5, 0.0) : cplx(0.0));
-  const Mat4 x = inv4(a);
-  for (int r = 1; r <= 4; ++r)
-    for (int c = 1; c <= 4; ++c) {
-      cplx s = 0.0, t = 0.0;
-      for (int j = 1; j <= 4; ++j) {
-        s += a(r, j) * x(j, c);
-        t += x(r, j) * a(j, c);
+TEST(Ifcblocks, MeetContinuityAtTheInterface) {
+  // Two different layers, dynamic at small and large wavenumbers (the downgoing columns nearly
+  // parallel far out) and in the static form: Ea*[I; R] = Eb*[T; 0] for a downgoing pair from
+  // above and Ea*[0; T] = Eb*[R; I] for an upgoing pair from below, to rounding against the
+  // size of the terms.
+  Bench m;
+  set_medium(*m.m, {{2.2, 3000.0, 100.0, 0.0, 1700.0, 50.0, 0.0, 500.0},
+                    {2.7, 5800.0, 400.0, 0.0, 3400.0, 200.0, 0.0, 0.0}});
+  const cplx om(6.0, 0.2), stat(0.0, 0.2);
+  const struct {
+    cplx om, wn;
+  } cases[] = {{om, 0.001}, {om, 0.0025}, {om, 0.02}, {om, 0.2}, {stat, 1.0}};
+  for (const auto& c : cases) {
+    Mat4 ea, eb;
+    cplx cms, cmp;
+    mtxpsvc(*m.m, c.om, c.wn, 1, cms, cmp, ea);
+    mtxpsvc(*m.m, c.om, c.wn, 2, cms, cmp, eb);
+    const IfcBlocks f = ifcblocks(ea, eb, true);
+    double worst = 0, size = 0;
+    for (int r = 1; r <= 4; ++r)
+      for (int j = 1; j <= 2; ++j) {
+        cplx down = 0, up = 0;  // the two sides' difference for each incidence
+        for (int i = 1; i <= 2; ++i) {
+          const cplx terms[4] = {ea(r, 2 + i) * f.rdu(i, j), eb(r, i) * f.td(i, j),
+                                 ea(r, 2 + i) * f.tu(i, j), eb(r, i) * f.rud(i, j)};
+          down += terms[0] - terms[1];
+          up += terms[2] - terms[3];
+          for (const cplx& t : terms) size = std::max(size, std::abs(t));
+        }
+        worst = std::max({worst, std::abs(down + ea(r, j)), std::abs(up - eb(r, 2 + j))});
       }
-      const cplx want = r == c ? 1.0 : 0.0;
-      EXPECT_NEAR(std::abs(s - want), 0.0, 1e-13) << r << "," << c;
-      EXPECT_NEAR(std::abs(t - want), 0.0, 1e-13) << r << "," << c;
-    }
+    EXPECT_LT(worst, 1e-13 * size) << c.wn;
+  }
 }
 
 TEST(Ddupsvc, StaticAndDynamicForms) {

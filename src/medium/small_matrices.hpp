@@ -53,14 +53,15 @@ inline Mat2 eye2() {
   return c;
 }
 
-// Inverse of a 2x2 matrix by its adjugate over the determinant (complex quotients by Smith).
+// Inverse of a 2x2 matrix by its adjugate times the reciprocal of the determinant (one
+// complex quotient, by Smith).
 inline Mat2 inv2(const Mat2& a) {
-  const cplx det = a.v[0] * a.v[3] - a.v[2] * a.v[1];
+  const cplx r = cdiv(1.0, a.v[0] * a.v[3] - a.v[2] * a.v[1]);
   Mat2 c;
-  c.v[0] = cdiv(a.v[3], det);
-  c.v[1] = cdiv(-a.v[1], det);
-  c.v[2] = cdiv(-a.v[2], det);
-  c.v[3] = cdiv(a.v[0], det);
+  c.v[0] = a.v[3] * r;
+  c.v[1] = -a.v[1] * r;
+  c.v[2] = -a.v[2] * r;
+  c.v[3] = a.v[0] * r;
   return c;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/capacities.hpp"
 #include "core/errors.hpp"
+#include "core/library.hpp"
 #include "io/fixed_format.hpp"
 #include "io/record_reader.hpp"
 
@@ -48,34 +49,73 @@ double number(const std::string& s, const std::string& file, long line, const ch
   return v;
 }
 
+// The PROJ functions the projection calls, loaded from the library when the first station file
+// is placed (runs without one do not load PROJ).
+struct ProjApi {
+  decltype(&::proj_context_create) context_create;
+  decltype(&::proj_context_destroy) context_destroy;
+  decltype(&::proj_create) create;
+  decltype(&::proj_destroy) destroy;
+  decltype(&::proj_trans) trans;
+  decltype(&::proj_coord) coord;
+  decltype(&::proj_torad) torad;
+  decltype(&::proj_todeg) todeg;
+};
+
+// The table, filled on the first call; throws LibraryError when PROJ cannot be loaded.
+const ProjApi& proj() {
+  static const ProjApi table = [] {
+    static const Library lib(RUDAV_PROJ_LIBRARY);
+    ProjApi t;
+    t.context_create = lib.get<decltype(t.context_create)>("proj_context_create");
+    t.context_destroy = lib.get<decltype(t.context_destroy)>("proj_context_destroy");
+    t.create = lib.get<decltype(t.create)>("proj_create");
+    t.destroy = lib.get<decltype(t.destroy)>("proj_destroy");
+    t.trans = lib.get<decltype(t.trans)>("proj_trans");
+    t.coord = lib.get<decltype(t.coord)>("proj_coord");
+    t.torad = lib.get<decltype(t.torad)>("proj_torad");
+    t.todeg = lib.get<decltype(t.todeg)>("proj_todeg");
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 Projection::Projection(double lat0, double lon0) {
-  ctx_ = proj_context_create();
+  const ProjApi* p = nullptr;
+  try {
+    p = &proj();
+  } catch (const LibraryError& e) {
+    throw InputError("--origin", 0, std::string("placing stations needs PROJ: ") + e.what());
+  }
+  ctx_ = p->context_create();
   char def[160];
   std::snprintf(def, sizeof def, "+proj=aeqd +lat_0=%.12g +lon_0=%.12g +ellps=WGS84 +units=m", lat0,
                 lon0);
-  pj_ = proj_create(static_cast<PJ_CONTEXT*>(ctx_), def);
+  pj_ = p->create(static_cast<PJ_CONTEXT*>(ctx_), def);
   if (pj_ == nullptr) {
-    proj_context_destroy(static_cast<PJ_CONTEXT*>(ctx_));
+    p->context_destroy(static_cast<PJ_CONTEXT*>(ctx_));
     throw InputError("--origin", 0, "PROJ cannot make the projection about this origin");
   }
 }
 
 Projection::~Projection() {
-  proj_destroy(static_cast<PJ*>(pj_));
-  proj_context_destroy(static_cast<PJ_CONTEXT*>(ctx_));
+  proj().destroy(static_cast<PJ*>(pj_));
+  proj().context_destroy(static_cast<PJ_CONTEXT*>(ctx_));
 }
 
 std::pair<double, double> Projection::to_model(double lat, double lon) const {
+  const ProjApi& p = proj();
   const PJ_COORD c =
-      proj_trans(static_cast<PJ*>(pj_), PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
+      p.trans(static_cast<PJ*>(pj_), PJ_FWD, p.coord(p.torad(lon), p.torad(lat), 0, 0));
   return {c.xy.y, c.xy.x};  // northing is the model's x, easting its y
 }
 
 std::pair<double, double> Projection::to_geographic(double x, double y) const {
-  const PJ_COORD c = proj_trans(static_cast<PJ*>(pj_), PJ_INV, proj_coord(y, x, 0, 0));
-  return {proj_todeg(c.lp.phi), proj_todeg(c.lp.lam)};
+  const ProjApi& p = proj();
+  const PJ_COORD c = p.trans(static_cast<PJ*>(pj_), PJ_INV, p.coord(y, x, 0, 0));
+  return {p.todeg(c.lp.phi), p.todeg(c.lp.lam)};
 }
 
 Stations read_stations(const std::filesystem::path& file, double lat0, double lon0) {

@@ -1,7 +1,6 @@
 // The response store in HDF5: attributes describe the run, datasets hold the responses.
 #include "store/store.hpp"
 
-#include <hdf5.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -12,7 +11,9 @@
 #include <system_error>
 
 #include "core/errors.hpp"
+#include "core/library.hpp"
 #include "io/checksum.hpp"
+#include "store/hdf5_api.hpp"
 
 namespace rudav::store {
 
@@ -64,8 +65,14 @@ std::string reason() {
   return text.empty() ? "HDF5 error" : text;
 }
 
-// Turns the library's own error printing off: this program words its errors itself.
-void quiet() {
+// Loads HDF5 (a failure names the store) and turns the library's own error printing off: this
+// program words its errors itself.
+void quiet(const fs::path& path) {
+  try {
+    hdf5();
+  } catch (const LibraryError& e) {
+    throw InputError(path.string(), 0, std::string("a response store needs HDF5: ") + e.what());
+  }
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
 }
 
@@ -326,7 +333,7 @@ struct Writer::Impl {
 Writer::Writer(const fs::path& dir, const Model& m, const StoreRun& run,
                const std::string& input_file)
     : p_(std::make_unique<Impl>()) {
-  quiet();
+  quiet(dir / kFileName);
   Impl& w = *p_;
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -505,9 +512,9 @@ void Reader::Impl::read_dynamic() {
 
 Reader::Reader(const fs::path& given) : p_(std::make_unique<Impl>()) {
   // The kind and version first, then the fields, the answers and the dynamic responses.
-  quiet();
   Impl& r = *p_;
   r.path = store_file(given);
+  quiet(r.path);
   r.open();
   r.input_file = get_string(r.file, "input_file", r.path);
   for (const Field& f : blank_fields()) {

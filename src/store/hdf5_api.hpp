@@ -6,64 +6,76 @@
 
 #include <hdf5.h>
 
+// The library's functions this program calls, without their prefix H5.
+#define RUDAV_HDF5_FUNCTIONS(F) \
+  F(Aclose)                     \
+  F(Acreate2)                   \
+  F(Aexists)                    \
+  F(Aget_space)                 \
+  F(Aget_type)                  \
+  F(Aopen)                      \
+  F(Aread)                      \
+  F(Awrite)                     \
+  F(Dclose)                     \
+  F(Dcreate2)                   \
+  F(Dget_chunk_storage_size)    \
+  F(Dget_space)                 \
+  F(Dopen2)                     \
+  F(Dread)                      \
+  F(Dread_chunk)                \
+  F(Dwrite)                     \
+  F(Eclear2)                    \
+  F(Eset_auto2)                 \
+  F(Ewalk2)                     \
+  F(Fclose)                     \
+  F(Fcreate)                    \
+  F(Fflush)                     \
+  F(Fopen)                      \
+  F(Gclose)                     \
+  F(Gcreate2)                   \
+  F(Gopen2)                     \
+  F(Lexists)                    \
+  F(Pclose)                     \
+  F(Pcreate)                    \
+  F(Pset_chunk)                 \
+  F(Pset_deflate)               \
+  F(Pset_fletcher32)            \
+  F(Pset_shuffle)               \
+  F(Sclose)                     \
+  F(Screate)                    \
+  F(Screate_simple)             \
+  F(Sget_simple_extent_dims)    \
+  F(Sget_simple_extent_ndims)   \
+  F(Sget_simple_extent_npoints) \
+  F(Sselect_hyperslab)          \
+  F(Tclose)                     \
+  F(Tcopy)                      \
+  F(Tget_class)                 \
+  F(Tget_size)                  \
+  F(Tis_variable_str)           \
+  F(Tset_size)                  \
+  F(open)                       \
+  F(check_version)
+
+// Its global identifiers (valid after H5open): the table's name, the library's.
+#define RUDAV_HDF5_IDENTIFIERS(V)       \
+  V(native_double, H5T_NATIVE_DOUBLE_g) \
+  V(native_int, H5T_NATIVE_INT_g)       \
+  V(ieee_f64le, H5T_IEEE_F64LE_g)       \
+  V(std_i32le, H5T_STD_I32LE_g)         \
+  V(c_s1, H5T_C_S1_g)                   \
+  V(dataset_create, H5P_CLS_DATASET_CREATE_ID_g)
+
 namespace rudav::store {
 
 // One pointer per function and per global identifier of the library.
 struct Hdf5 {
-  decltype(&::H5Aclose) Aclose;
-  decltype(&::H5Acreate2) Acreate2;
-  decltype(&::H5Aexists) Aexists;
-  decltype(&::H5Aget_space) Aget_space;
-  decltype(&::H5Aget_type) Aget_type;
-  decltype(&::H5Aopen) Aopen;
-  decltype(&::H5Aread) Aread;
-  decltype(&::H5Awrite) Awrite;
-  decltype(&::H5Dclose) Dclose;
-  decltype(&::H5Dcreate2) Dcreate2;
-  decltype(&::H5Dget_chunk_storage_size) Dget_chunk_storage_size;
-  decltype(&::H5Dget_space) Dget_space;
-  decltype(&::H5Dopen2) Dopen2;
-  decltype(&::H5Dread) Dread;
-  decltype(&::H5Dread_chunk) Dread_chunk;
-  decltype(&::H5Dwrite) Dwrite;
-  decltype(&::H5Eclear2) Eclear2;
-  decltype(&::H5Eset_auto2) Eset_auto2;
-  decltype(&::H5Ewalk2) Ewalk2;
-  decltype(&::H5Fclose) Fclose;
-  decltype(&::H5Fcreate) Fcreate;
-  decltype(&::H5Fflush) Fflush;
-  decltype(&::H5Fopen) Fopen;
-  decltype(&::H5Gclose) Gclose;
-  decltype(&::H5Gcreate2) Gcreate2;
-  decltype(&::H5Gopen2) Gopen2;
-  decltype(&::H5Lexists) Lexists;
-  decltype(&::H5Pclose) Pclose;
-  decltype(&::H5Pcreate) Pcreate;
-  decltype(&::H5Pset_chunk) Pset_chunk;
-  decltype(&::H5Pset_deflate) Pset_deflate;
-  decltype(&::H5Pset_fletcher32) Pset_fletcher32;
-  decltype(&::H5Pset_shuffle) Pset_shuffle;
-  decltype(&::H5Sclose) Sclose;
-  decltype(&::H5Screate) Screate;
-  decltype(&::H5Screate_simple) Screate_simple;
-  decltype(&::H5Sget_simple_extent_dims) Sget_simple_extent_dims;
-  decltype(&::H5Sget_simple_extent_ndims) Sget_simple_extent_ndims;
-  decltype(&::H5Sget_simple_extent_npoints) Sget_simple_extent_npoints;
-  decltype(&::H5Sselect_hyperslab) Sselect_hyperslab;
-  decltype(&::H5Tclose) Tclose;
-  decltype(&::H5Tcopy) Tcopy;
-  decltype(&::H5Tget_class) Tget_class;
-  decltype(&::H5Tget_size) Tget_size;
-  decltype(&::H5Tis_variable_str) Tis_variable_str;
-  decltype(&::H5Tset_size) Tset_size;
-  decltype(&::H5open) open;
-  decltype(&::H5check_version) check_version;
-  const hid_t* native_double;   // H5T_NATIVE_DOUBLE_g
-  const hid_t* native_int;      // H5T_NATIVE_INT_g
-  const hid_t* ieee_f64le;      // H5T_IEEE_F64LE_g
-  const hid_t* std_i32le;       // H5T_STD_I32LE_g
-  const hid_t* c_s1;            // H5T_C_S1_g
-  const hid_t* dataset_create;  // H5P_CLS_DATASET_CREATE_ID_g
+#define RUDAV_FUNCTION(f) decltype(&::H5##f) f;
+  RUDAV_HDF5_FUNCTIONS(RUDAV_FUNCTION)
+#undef RUDAV_FUNCTION
+#define RUDAV_IDENTIFIER(name, global) const hid_t* name;
+  RUDAV_HDF5_IDENTIFIERS(RUDAV_IDENTIFIER)
+#undef RUDAV_IDENTIFIER
 };
 
 // The table, filled on the first call; throws LibraryError when HDF5 cannot be loaded.
@@ -71,6 +83,7 @@ const Hdf5& hdf5();
 
 }  // namespace rudav::store
 
+// From here on the library's names reach the table.
 #define H5Aclose (rudav::store::hdf5().Aclose)
 #define H5Acreate2 (rudav::store::hdf5().Acreate2)
 #define H5Aexists (rudav::store::hdf5().Aexists)

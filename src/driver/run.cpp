@@ -286,8 +286,9 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   const DynamicChoices d = dynamics ? ask.dynamics(m) : DynamicChoices{};
   if (store) {
     store_limits(false, d.iout == 1, d.igs != 0);
-    const store::StoreRun run{statics, dynamics,         kept_k.value_or(StaticChoices{}),
-                              d,       m.legacy_spectra, m.intg.tol};
+    const store::StoreRun run{statics,   dynamics,         kept_k.value_or(StaticChoices{}),
+                              d,         m.legacy_spectra, m.intg.tol,
+                              m.causal_q};
     writer.emplace(*store, m, run, infile);
     writer->statics(unit_statics);
     unit_statics = {};

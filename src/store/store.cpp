@@ -225,7 +225,8 @@ std::vector<Field> answer_fields(const StoreRun& r) {
           {"integrand", {double(r.d.icomb)}},
           {"gauss", {double(r.d.igs)}},
           {"legacy_spectra", {r.legacy_spectra ? 1.0 : 0.0}},
-          {"tolerance", {r.tolerance}}};
+          {"tolerance", {r.tolerance}},
+          {"causal_q", {r.causal_q ? 1.0 : 0.0}}};
 }
 
 // Splits "group/name".
@@ -486,6 +487,8 @@ void Reader::Impl::read_answers() {
   run.d.igs = static_cast<int>(answer("gauss"));
   run.legacy_spectra = answer("legacy_spectra") != 0;
   run.tolerance = answer("tolerance");
+  // Stores written before the option have no such answer: their velocities came from Re(w).
+  run.causal_q = H5Aexists(a, "causal_q") > 0 && answer("causal_q") != 0;
 }
 
 // The first value of field `name` as a count (0 when the field is empty).

@@ -39,7 +39,8 @@ struct StoreRun {
   StaticChoices k;
   DynamicChoices d;
   bool legacy_spectra = false;
-  double tolerance = 0;  // the error tolerance of the dynamic integrals (0: the laid grid alone)
+  double tolerance = 0;   // the error tolerance of the dynamic integrals (0: the laid grid alone)
+  bool causal_q = false;  // the constant-Q velocities at the complex frequency (--causal-q)
   bool with_u0() const { return statics && !legacy_spectra; }  // the dynamic zero sample
 };
 

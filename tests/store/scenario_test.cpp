@@ -57,7 +57,8 @@ void full_run(Job& r, int threads, const fs::path& dir = {}, bool statics = true
   const StaticChoices k{.nsgauss = 1};
   if (statics) hkqvws(*r.m, *r.ws, r.log, k, *r.rt, threads, nullptr, dir.empty() ? nullptr : &st);
   if (!dir.empty()) {
-    w.emplace(dir, *r.m, store::StoreRun{statics, dynamics, k, DynamicChoices{}, false},
+    w.emplace(dir, *r.m,
+              store::StoreRun{statics, dynamics, k, DynamicChoices{}, false, 0.0, r.m->causal_q},
               "test-in.csv");
     w->statics(st);
   }
@@ -191,10 +192,12 @@ TEST(Store, StoresOfRunsWithoutStaticOrDynamicTermsServeTheSameRuns) {
     const fs::path dir = testing::scratch("store_part");
     Job base;
     make(base, geometry(), {});
+    base.m->causal_q = statics;  // the medium's Q switch is 0, which the option leaves alone
     full_run(base, 1, dir, statics, !statics);
     const store::Reader st(dir);
     EXPECT_EQ(st.run().statics, statics);
     EXPECT_EQ(st.run().dynamics, !statics);
+    EXPECT_EQ(st.run().causal_q, statics);
     Job full;
     make(full, geometry(), edit);
     full_run(full, 1, {}, statics, !statics);

@@ -541,7 +541,7 @@ void check_grids(const Model& m, Workspace& ws, Log& log, const std::vector<int>
       log.flush();
       char hz[32];
       std::snprintf(hz, sizeof hz, "%.6g", (io - 1) * m.freqf.dOM / (2 * std::numbers::pi));
-      const int n1 = first_range_intervals(m, 1.2 * (io - 1) * m.freqf.dOM / m.intg.crmin);
+      const int n1 = first_range_intervals(m, first_range_end(m, (io - 1) * m.freqf.dOM));
       const std::string laid =
           n1 > m.intg.N1 ? "; the first range takes " + std::to_string(n1) +
                                " intervals here, one per 8 radians of k*r at the farthest "

@@ -78,14 +78,25 @@ double farthest_distance(const Model& m) {
   return far;
 }
 
-}  // namespace
-
-int first_range_intervals(const Model& m, double wk1) {
+// first_range_intervals with the run's farthest distance far given (a caller that asks for
+// many frequencies finds it once).
+int intervals_at(const Model& m, double wk1, double far) {
   // N1, or under error control at least one interval per kLaidTurn radians of k*r at the
   // farthest distance (bounded by the grid's capacity, whose check then names the stop).
   if (!(m.intg.tol > 0)) return m.intg.N1;
-  const double least = std::ceil(wk1 * farthest_distance(m) / kLaidTurn);
+  const double least = std::ceil(wk1 * far / kLaidTurn);
   return std::max(m.intg.N1, static_cast<int>(std::min<double>(least, kMaxWavenumbers)));
+}
+
+}  // namespace
+
+double first_range_end(const Model& m, double omega) {
+  // Past the slowest Rayleigh pole by a fifth.
+  return 1.2 * omega / m.intg.crmin;
+}
+
+int first_range_intervals(const Model& m, double wk1) {
+  return intervals_at(m, wk1, farthest_distance(m));
 }
 
 double nearest_receiver_depth(const Model& m) {
@@ -179,9 +190,8 @@ double least_end(const Model& m, double wk1, double zr) {
 }  // namespace
 
 double grid_end(const Model& model, double omega, double zr) {
-  // The first range's end as wvgrid lays it, then the second range's.
-  const double wk1 = 1.2 * omega / model.intg.crmin;
-  return std::max(omega / model.intg.cfin, least_end(model, wk1, zr));
+  // The second range's end as wvrange2 lays it after the first range's.
+  return std::max(omega / model.intg.cfin, least_end(model, first_range_end(model, omega), zr));
 }
 
 // Lays the second range of the grid for a receiver at depth zr: to omega/cfin, or as far as
@@ -199,7 +209,7 @@ void wvrange2(const Model& model, Workspace& ws, double omega, double zr) {
 void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
   const double omega = om.real();
   Wvnum& g = ws.wvnum;
-  g.wk1 = 1.2 * omega / model.intg.crmin;
+  g.wk1 = first_range_end(model, omega);
   g.npoles = model.pole.NW(io);
   g.wk0 = g.wk1 / first_range_intervals(model, g.wk1) / 10000;
   wvnumv(model, ws, log, io, omega);
@@ -223,11 +233,12 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
 
 int grid_points(const Model& model) {
   // Every interval of the first range is split at its midpoint, the second range likewise.
+  const double far = farthest_distance(model);
   int most = 1;
   for (int io = model.freqf.nom1; io <= model.freqf.NOM + 1; ++io) {
-    const double wk1 = 1.2 * (io - 1) * model.freqf.dOM / model.intg.crmin;
+    const double wk1 = first_range_end(model, (io - 1) * model.freqf.dOM);
     const long long mw =
-        static_cast<long long>(first_range_intervals(model, wk1)) + 9LL * model.pole.NW(io);
+        static_cast<long long>(intervals_at(model, wk1, far)) + 9LL * model.pole.NW(io);
     const long long nwn = 2 * (mw + model.intg.N2) + 1;
     most = static_cast<int>(std::max<long long>(most, std::min<long long>(nwn, kMaxWavenumbers)));
   }

@@ -12,6 +12,10 @@ namespace rudav {
 // intervals, adding one to mw; otherwise changes nothing. Returns whether w was inserted.
 bool wvnm(Tmp& tmp, double w, int& mw);
 
+// The end wk1 of the first range at real angular frequency omega: 1.2*omega/crmin, past every
+// pole and branch point.
+double first_range_end(const Model& m, double omega);
+
 // The number of uniform intervals of the first range [0, wk1]: N1, or under error control at
 // least one per eight radians of the Bessel phase k*r at the run's farthest distance between a
 // receiver and the fault, so that the control's tests see the amplitude between the Bessel

@@ -67,7 +67,7 @@ std::string reason() {
 
 // Loads HDF5 (a failure names the store) and turns the library's own error printing off: this
 // program words its errors itself.
-void quiet(const fs::path& path) {
+void start_hdf5(const fs::path& path) {
   try {
     hdf5();
   } catch (const LibraryError& e) {
@@ -334,7 +334,7 @@ struct Writer::Impl {
 Writer::Writer(const fs::path& dir, const Model& m, const StoreRun& run,
                const std::string& input_file)
     : p_(std::make_unique<Impl>()) {
-  quiet(dir / kFileName);
+  start_hdf5(dir / kFileName);
   Impl& w = *p_;
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -517,7 +517,7 @@ Reader::Reader(const fs::path& given) : p_(std::make_unique<Impl>()) {
   // The kind and version first, then the fields, the answers and the dynamic responses.
   Impl& r = *p_;
   r.path = store_file(given);
-  quiet(r.path);
+  start_hdf5(r.path);
   r.open();
   r.input_file = get_string(r.file, "input_file", r.path);
   for (const Field& f : blank_fields()) {

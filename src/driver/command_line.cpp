@@ -215,6 +215,13 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
                "integrate on the grid of N1, N2 and cfac alone, without error control (as "
                "earlier versions did; for comparisons)")
       ->excludes(tol);
+  bool uniform = false;
+  app.add_flag("--uniform-wavenumbers", uniform,
+               "integrate over wavenumber by the trapezoidal rule on a uniform grid, whose spacing "
+               "follows from the farthest distance and the imaginary frequency and is halved "
+               "until the tolerance is met (instead of the panels of N1, N2 and cfac); faster at "
+               "regional distances")
+      ->excludes("--fixed-grid");
   std::string store;
   app.add_option("--store", store,
                  "also write the medium's responses to unit slip (per Gauss point, station and "
@@ -297,6 +304,7 @@ CommandLine read_command_line(int argc, const char* const* argv, std::ostream& o
   o.legacy_spectra = legacy;
   o.causal_q = causal;
   o.tolerance = fixed_grid ? 0.0 : tolerance;
+  o.uniform = uniform;
   if (!store.empty()) o.store = std::filesystem::absolute(store);
   if (acc->count() > 0) o.check_accuracy = every.empty() ? 0 : every.front();
   return {o, 0};

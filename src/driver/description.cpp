@@ -24,7 +24,7 @@ json xyz(const Xyz& p) {
 }
 
 // The answers as used by the run: an answer the run never asked for shows its default.
-json answers_json(const Answers& a, bool legacy_spectra, bool causal_q) {
+json answers_json(const Answers& a, bool legacy_spectra, bool causal_q, bool uniform) {
   json j = {{"static", a.iskips.value_or(0) == 0},
             {"dynamic", a.iskipd.value_or(0) == 0},
             {"integrand", combination_name(a.icomb.value_or(0))},
@@ -32,7 +32,8 @@ json answers_json(const Answers& a, bool legacy_spectra, bool causal_q) {
             {"gauss", a.igs.value_or(0) != 0 ? "wavelength" : "fixed"},
             {"static_gauss", a.ivgauss.value_or(0) != 0 ? "fixed" : "variable"},
             {"legacy_spectra", legacy_spectra},
-            {"causal_q", causal_q}};
+            {"causal_q", causal_q},
+            {"uniform_wavenumbers", uniform}};
   if (a.iouts.value_or(0) == 1 && a.sot) j["static_integrands"] = xyz(*a.sot);
   if (a.ioutd.value_or(0) == 1 && a.dot) {
     j["dynamic_integrands"] = xyz(*a.dot);
@@ -88,7 +89,7 @@ std::string description(const Model& m, const Answers& answers, const std::strin
             {"tmin", m.dtntsm.tmin},
             {"hypocentre", hypo},
             {"points", points},
-            {"answers", answers_json(answers, m.legacy_spectra, m.causal_q)}};
+            {"answers", answers_json(answers, m.legacy_spectra, m.causal_q, m.intg.uniform)}};
   if (stations != nullptr)
     j["origin"] = {{"latitude", stations->latitude},
                    {"longitude", stations->longitude},

@@ -247,6 +247,11 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
          "--causal-q acts on the constant-Q model only, and the input's Q model switch is 0 "
          "(frequency-dependent Q without dispersion, which has no causal form): the velocities "
          "are taken from Re(w) as without it");
+  if (m.intg.uniform && !uniform_grid(m))
+    warn(log, err, report,
+         "--uniform-wavenumbers needs every receiver above or below the fault's depths (the "
+         "integrands of a receiver within them do not decay): the panels of N1, N2 and cfac "
+         "are used");
   report.infile = infile;
   report.points = m.obs.NOB;
   report.frequencies = m.freqf.NOM + 1;
@@ -286,9 +291,9 @@ void stages(Log& log, Dialogue& ask, io::RecordReader& keys, Model& m, Workspace
   const DynamicChoices d = dynamics ? ask.dynamics(m) : DynamicChoices{};
   if (store) {
     store_limits(false, d.iout == 1, d.igs != 0);
-    const store::StoreRun run{statics,   dynamics,         kept_k.value_or(StaticChoices{}),
-                              d,         m.legacy_spectra, m.intg.tol,
-                              m.causal_q};
+    const store::StoreRun run{statics,    dynamics,         kept_k.value_or(StaticChoices{}),
+                              d,          m.legacy_spectra, m.intg.tol,
+                              m.causal_q, m.intg.uniform};
     writer.emplace(*store, m, run, infile);
     writer->statics(unit_statics);
     unit_statics = {};
@@ -435,6 +440,7 @@ int run_in_set(io::FileSet& files, std::istream& keys_in, std::ostream& console,
   model->legacy_spectra = options.legacy_spectra;
   model->causal_q = options.causal_q;
   model->intg.tol = options.tolerance;
+  model->intg.uniform = options.uniform;
   auto ws = std::make_unique<Workspace>();
   Report report;
   const auto summarise = [&](End end) {

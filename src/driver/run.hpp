@@ -23,6 +23,7 @@ struct RunOptions {
   bool legacy_spectra = false;  // source spectra as the replaced program formed them
   bool causal_q = false;        // constant-Q velocities at the complex frequency itself
   double tolerance = 1e-4;      // error tolerance of the dynamic integrals; 0: the laid grid alone
+  bool uniform = false;         // the trapezoidal rule on a uniform wavenumber grid
   std::optional<int> check_accuracy;  // after the run, the accuracy report (0: default spacing)
   bool batch = false;              // console text to "quendal.log"; `console` gets a short summary
   std::filesystem::path outdir;    // folder of every file written; inputs are read from their paths

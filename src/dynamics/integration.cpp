@@ -15,6 +15,7 @@
 #include "medium/tabulated_kernels.hpp"
 #include "medium/velocities.hpp"
 #include "numerics/bessel.hpp"
+#include "numerics/uniform_rule.hpp"
 #include "numerics/wavenumber_rules.hpp"
 
 namespace rudav {
@@ -433,10 +434,18 @@ void qvwrz(const Model& model, Workspace& ws, Log& log, cplx om, Qvw& g, std::os
   };
   // The first range ends where the evanescent bound says the rest is negligible.
   RestBound rest(ws.refine.eps, vertical_distance(model, ws), ws.wvnum.npoles, ws.wvnum.wk1);
-  auto ends = [&](int kb, const auto& b, const auto& c) {
+  auto ends_with = [&](int kb, const auto& b, const auto& c, const std::array<double, 15>& smx) {
     return rest.ends(
         b, [&] { return growth_at(model, ws, om, kb); }, c, growth_at(model, ws, om, kb + 1),
-        ws.wvnum.wn(kb + 1), ws.sinteg.smx);
+        ws.wvnum.wn(kb + 1), smx);
+  };
+  if (ws.wvnum.step > 0) {
+    const double reach = std::numbers::pi * model.freqf.omi / model.intg.vpmax;
+    ws.nevd += uniform_stage(ws.wvnum, eval, ends_with, reach, ws.refine, g);
+    return;
+  }
+  auto ends = [&](int kb, const auto& b, const auto& c) {
+    return ends_with(kb, b, c, ws.sinteg.smx);
   };
   Qvw laid, tail;
   ws.keep_f.first = 0;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "core/errors.hpp"
 #include "input/fault_geometry.hpp"
 #include "io/fixed_format.hpp"
 #include "io/free_form.hpp"
+#include "numerics/uniform_rule.hpp"
 
 namespace rudav {
 namespace {
@@ -88,7 +90,25 @@ int intervals_at(const Model& m, double wk1, double far) {
   return std::max(m.intg.N1, static_cast<int>(std::min<double>(least, kMaxWavenumbers)));
 }
 
+// The P-wave decay lengths vpmax/omi beyond the farthest receiver at which the uniform grid's
+// aliases lie: the trapezoidal rule of spacing h sums the motion of sources repeated 2*pi/h
+// apart, and the fastest waves from the nearest of them arrive damped by exp(-kUniformReach).
+constexpr double kUniformReach = 4.0;
+
+// The number of uniform points from wk0 to at most wk2, odd and at least 9 (the rule's sums
+// of every other point end on the last one and take five points at the lower limit).
+int uniform_points(double wk0, double wk2, double step) {
+  const double n = std::floor((wk2 - wk0) / step) + 1;
+  const int odd = static_cast<int>(std::min<double>(n, 1e9));
+  return std::max(9, odd % 2 == 1 ? odd : odd - 1);
+}
+
 }  // namespace
+
+double uniform_step(const Model& m) {
+  // Aliases beyond the farthest receiver by kUniformReach P-wave decay lengths.
+  return 2 * std::numbers::pi / (farthest_distance(m) + kUniformReach * m.intg.vpmax / m.freqf.omi);
+}
 
 double first_range_end(const Model& m, double omega) {
   // Past the slowest Rayleigh pole by a fifth.
@@ -173,6 +193,17 @@ void make_room(Workspace& ws) {
   for (int k = 1; k <= g.NWN + g.room; ++k) g.kid(k) = 0;
 }
 
+// The uniform grid of spacing step from wk0 to at most wk2, with room for the points of every
+// halving level (laid there as well).
+void lay_uniform(Workspace& ws, double step) {
+  Wvnum& g = ws.wvnum;
+  g.NWN = uniform_points(g.wk0, g.wk2, step);
+  for (int k = 1; k <= g.NWN; ++k) g.wn(k) = g.wk0 + (k - 1) * step;
+  g.dw2 = step;
+  make_room(ws);
+  lay_halvings(g);
+}
+
 // The least end of the second range under error control for a receiver at depth zr. Past wk1,
 // beyond every pole and branch point, the integrands decay at least like exp(-(k - wk1)*dz)
 // with the depth difference dz to the fault, so ln(1/tol) + kReachMargin decay lengths bring
@@ -187,7 +218,18 @@ double least_end(const Model& m, double wk1, double zr) {
   return kDampedEnd * m.freqf.omi / m.intg.cfin;
 }
 
+// The end of the uniform grid for a receiver at depth zr away from the fault's depths: where the
+// evanescent decay has brought the integrands below the tolerance.
+double uniform_end(const Model& model, double omega, double zr) {
+  return least_end(model, first_range_end(model, omega), zr);
+}
+
 }  // namespace
+
+bool uniform_grid(const Model& m) {
+  // The integrands of a receiver within the fault's depths do not decay.
+  return m.intg.uniform && m.intg.tol > 0 && nearest_receiver_depth(m) > 0;
+}
 
 double grid_end(const Model& model, double omega, double zr) {
   // The second range's end as wvrange2 lays it after the first range's.
@@ -199,6 +241,11 @@ double grid_end(const Model& model, double omega, double zr) {
 void wvrange2(const Model& model, Workspace& ws, double omega, double zr) {
   Wvnum& g = ws.wvnum;
   const int mw = ws.mw, n2 = model.intg.N2;
+  if (g.step > 0) {
+    g.wk2 = uniform_end(model, omega, zr);
+    lay_uniform(ws, g.step);
+    return;
+  }
   g.wk2 = grid_end(model, omega, zr);
   g.dw2 = (g.wk2 - g.wk1) / (2 * n2);
   for (int k = 1; k <= 2 * n2 + 1; ++k) g.wn(2 * mw + k) = g.wk1 + (k - 1) * g.dw2;
@@ -212,9 +259,17 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
   g.wk1 = first_range_end(model, omega);
   g.npoles = model.pole.NW(io);
   g.wk0 = g.wk1 / first_range_intervals(model, g.wk1) / 10000;
-  wvnumv(model, ws, log, io, omega);
-  const int mw = ws.mw, n2 = model.intg.N2;
-  g.NWN = 2 * (n2 + mw) + 1;
+  g.step = uniform_grid(model) ? uniform_step(model) : 0.0;
+  if (g.step > 0) {
+    ws.mw = 0;
+    g.NWN = 0;  // the largest of the receivers' grids, checked against the capacity below
+    for (int i = 1; i <= model.obs.NOB; ++i)
+      g.NWN = std::max(g.NWN,
+                       uniform_points(g.wk0, uniform_end(model, omega, model.obs.zob(i)), g.step));
+  } else {
+    wvnumv(model, ws, log, io, omega);
+    g.NWN = 2 * (model.intg.N2 + ws.mw) + 1;
+  }
   if (g.NWN > kMaxWavenumbers) {
     log.chk(io::Free("FROM HKQVWd: NWN > 9913 !!!").str());
     log.flush();
@@ -232,9 +287,19 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
 }
 
 int grid_points(const Model& model) {
-  // Every interval of the first range is split at its midpoint, the second range likewise.
+  // Every interval of the first range is split at its midpoint, the second range likewise; the
+  // uniform grid reaches the farthest end of any receiver's.
   const double far = farthest_distance(model);
   int most = 1;
+  if (uniform_grid(model)) {
+    const double step = uniform_step(model);
+    for (int io = model.freqf.nom1; io <= model.freqf.NOM + 1; ++io)
+      for (int i = 1; i <= model.obs.NOB; ++i)
+        most = std::max(
+            most, uniform_points(
+                      0.0, uniform_end(model, (io - 1) * model.freqf.dOM, model.obs.zob(i)), step));
+    return std::min(most, kMaxWavenumbers);
+  }
   for (int io = model.freqf.nom1; io <= model.freqf.NOM + 1; ++io) {
     const double wk1 = first_range_end(model, (io - 1) * model.freqf.dOM);
     const long long mw =

@@ -49,6 +49,17 @@ void wvrange2(const Model& model, Workspace& ws, double omega, double zr);
 // range's end wvrange2 lays): no wavenumber of that grid lies beyond it.
 double grid_end(const Model& model, double omega, double zr);
 
+// Whether the run integrates on the uniform grid: asked for (--uniform-wavenumbers), under error
+// control, and every receiver above or below the fault's depths, so that its integrands decay
+// beyond the poles and the grid can end where the decay has brought them below the tolerance.
+bool uniform_grid(const Model& m);
+
+// The spacing of the uniform grid (--uniform-wavenumbers): 2*pi over the farthest distance between
+// a receiver and the fault plus four P-wave decay lengths vpmax/omi, so that the aliases of the
+// trapezoidal rule (the source repeated 2*pi/step apart) reach every receiver damped by exp(-4)
+// at least; the error control halves it where that is not enough.
+double uniform_step(const Model& m);
+
 // The most grid points any frequency of the run can have (its first range's intervals and
 // at most nine more per pole or branch point, its second range N2), at most the capacity.
 int grid_points(const Model& model);

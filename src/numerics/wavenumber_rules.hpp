@@ -291,15 +291,14 @@ inline constexpr double kCancelFloor = 0.1;
 
 // The squared amplitude scales of the error control: the running maxima smx of the measures,
 // times the square of the integral's modulus (laid, on the laid grid) over its largest
-// amplitude times the width of the range (at most 1, at least kCancelFloor), so that the
-// panels' errors add up to a share of the integral itself also where its integrand cancels.
+// amplitude times the width of the range (at most 1, at least floor), so that the panels'
+// errors add up to a share of the integral itself also where its integrand cancels.
 inline std::array<double, 15> control_scales(const std::array<double, 15>& smx, const Qvw& laid,
-                                             double width) {
+                                             double width, double floor = kCancelFloor) {
   std::array<double, 15> sc{};
   for (std::size_t i = 0; i < 15; ++i) {
     if (!(smx[i] > 0)) continue;
-    const double rho =
-        std::clamp(std::abs(at(laid, i)) / (std::sqrt(smx[i]) * width), kCancelFloor, 1.0);
+    const double rho = std::clamp(std::abs(at(laid, i)) / (std::sqrt(smx[i]) * width), floor, 1.0);
     sc[i] = smx[i] * rho * rho;
   }
   return sc;

@@ -41,6 +41,7 @@ struct Wvnum {
   double wk2 = 0;                    // end of the second range, omega/cfin
   int NWN = 0;                       // number of grid entries
   int npoles = 0;                    // poles and branch points of the frequency in the first range
+  double step = 0;  // spacing of the uniform grid (numerics/uniform_rule.hpp); 0: panels
 };
 
 // Ascending points of the first range while it is refined.

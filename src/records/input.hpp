@@ -105,13 +105,14 @@ struct Obs {
 
 // Dynamic integration settings (mw, which changes per frequency, is kept in the Workspace).
 struct Intg {
-  double vpmax = 0;   // largest P velocity of the layers, m/s
-  double vsmax = 0;   // largest S velocity of the layers, m/s
-  double crmin = 0;   // Rayleigh velocity of a half-space like the slowest layer, m/s
-  double cfin = 0;    // final phase velocity of the dynamic range, crmin/cfac, m/s
-  int N1 = 0;         // intervals from 0 to 1.2*omega/crmin
-  int N2 = 0;         // intervals from 1.2*omega/crmin to omega/cfin
-  double tol = 1e-4;  // error tolerance of the dynamic integrals, relative to the traces' peaks
+  double vpmax = 0;      // largest P velocity of the layers, m/s
+  double vsmax = 0;      // largest S velocity of the layers, m/s
+  double crmin = 0;      // Rayleigh velocity of a half-space like the slowest layer, m/s
+  double cfin = 0;       // final phase velocity of the dynamic range, crmin/cfac, m/s
+  int N1 = 0;            // intervals from 0 to 1.2*omega/crmin
+  int N2 = 0;            // intervals from 1.2*omega/crmin to omega/cfin
+  double tol = 1e-4;     // error tolerance of the dynamic integrals, relative to the traces' peaks
+  bool uniform = false;  // the trapezoidal rule on a uniform grid under error control (tol > 0)
 };
 
 // Static integration settings read from the input (the counters live in the Workspace).

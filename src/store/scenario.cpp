@@ -326,6 +326,7 @@ int scenario_run(const ScenarioOptions& o, std::ostream& err) {
     auto m = std::make_unique<Model>();
     m->legacy_spectra = store.run().legacy_spectra;
     m->causal_q = store.run().causal_q;
+    m->intg.uniform = store.run().uniform;
     m->intg.tol = store.run().tolerance;
     indat(*m, o.slip.string(), log);
     if (stations) place_stations(*m, log, *stations);

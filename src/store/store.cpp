@@ -226,7 +226,8 @@ std::vector<Field> answer_fields(const StoreRun& r) {
           {"gauss", {double(r.d.igs)}},
           {"legacy_spectra", {r.legacy_spectra ? 1.0 : 0.0}},
           {"tolerance", {r.tolerance}},
-          {"causal_q", {r.causal_q ? 1.0 : 0.0}}};
+          {"causal_q", {r.causal_q ? 1.0 : 0.0}},
+          {"uniform_wavenumbers", {r.uniform ? 1.0 : 0.0}}};
 }
 
 // Splits "group/name".
@@ -487,8 +488,10 @@ void Reader::Impl::read_answers() {
   run.d.igs = static_cast<int>(answer("gauss"));
   run.legacy_spectra = answer("legacy_spectra") != 0;
   run.tolerance = answer("tolerance");
-  // Stores written before the option have no such answer: their velocities came from Re(w).
+  // Stores written before these options have no such answers: their velocities came from Re(w)
+  // and their integrals from the panels.
   run.causal_q = H5Aexists(a, "causal_q") > 0 && answer("causal_q") != 0;
+  run.uniform = H5Aexists(a, "uniform_wavenumbers") > 0 && answer("uniform_wavenumbers") != 0;
 }
 
 // The first value of field `name` as a count (0 when the field is empty).

@@ -41,6 +41,8 @@ struct StoreRun {
   bool legacy_spectra = false;
   double tolerance = 0;   // the error tolerance of the dynamic integrals (0: the laid grid alone)
   bool causal_q = false;  // the constant-Q velocities at the complex frequency (--causal-q)
+  bool uniform =
+      false;  // the trapezoidal rule on a uniform wavenumber grid (--uniform-wavenumbers)
   bool with_u0() const { return statics && !legacy_spectra; }  // the dynamic zero sample
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "dynamics/integration.hpp"
@@ -12,6 +13,7 @@
 // These grids are second ranges alone (mw = 0), so settle's branch for first-range panels is
 // dead; GCC still bounds-checks it with negative entries and warns.
 #pragma GCC diagnostic ignored "-Warray-bounds"
+#include "numerics/uniform_rule.hpp"
 #include "numerics/wavenumber_rules.hpp"
 
 namespace rudav {
@@ -170,6 +172,90 @@ TEST(ErrorControl, ASmoothIntegrandNeedsNoAddedPointAndTheRoomBoundsTheHalving) 
   controlled(*tight, 16, r, 1e-6, pole, smooth, nev, unmet);
   EXPECT_GT(unmet, 0);
   EXPECT_EQ(tight->nadd, 0);
+}
+
+}  // namespace
+}  // namespace rudav
+
+namespace rudav {
+namespace {
+
+TEST(UniformRule, HalvingsFillTheRoomOncePerPoint) {
+  // Every point of every halving level has its own entry after the laid ones, and the entry
+  // of a point already present at a coarser spacing is that point's.
+  for (const int nwn : {9, 11, 101}) {
+    SCOPED_TRACE(nwn);
+    auto g = std::make_unique<Wvnum>();
+    g->NWN = nwn;
+    g->wk0 = 0.25;
+    g->step = 0.5;
+    for (int k = 1; k <= nwn; ++k) g->wn(k) = g->wk0 + (k - 1) * g->step;
+    lay_halvings(*g);
+    std::vector<int> seen(static_cast<std::size_t>(nwn + uniform_room(nwn) + 1), 0);
+    for (int level = 1; level <= kUniformHalvings; ++level)
+      for (int p = 0; p <= (nwn - 1) << level; ++p) {
+        const int e = uniform_point(nwn, level, p);
+        ASSERT_GE(e, 1);
+        ASSERT_LE(e, nwn + uniform_room(nwn));
+        EXPECT_DOUBLE_EQ(g->wn(e), g->wk0 + p * g->step / (1 << level));
+        if (p % 2 == 0) {
+          EXPECT_EQ(e, uniform_point(nwn, level - 1, p / 2));
+        } else {
+          EXPECT_GT(e, nwn);
+          ++seen[static_cast<std::size_t>(e)];
+        }
+      }
+    for (int e = nwn + 1; e <= nwn + uniform_room(nwn); ++e)
+      EXPECT_EQ(seen[static_cast<std::size_t>(e)], 1) << e;
+  }
+}
+
+TEST(UniformRule, HalvesUntilAPoleNearTheAxisMeetsTheTolerance) {
+  // f(k) = 1/((k - k0)^2 + d^2) - 1/((k + k0)^2 + d^2): poles d off the axis, odd at k = 0 as
+  // the kernels times k are (so the lower end needs Gregory's corrections), integrated over
+  // [0, K] (the last point's weight of f(K) ~ 1e-5 is within every tolerance below).
+  const double k0 = 10, d = 0.5, top = 400;
+  const double exact = (std::atan((top - k0) / d) + std::atan(k0 / d) - std::atan((top + k0) / d) +
+                        std::atan(k0 / d)) /
+                       d;
+  auto f = [&](double k) {
+    return 1 / ((k - k0) * (k - k0) + d * d) - 1 / ((k + k0) * (k + k0) + d * d);
+  };
+  struct Case {
+    double step;  // laid spacing, in units of d
+    double eps;
+    int halvings;  // the level that meets the tolerance
+    bool unmet;
+  };
+  for (const Case c : {Case{0.25, 1e-4, 0, false}, Case{1.0, 1e-4, 1, false},
+                       Case{1.0, 1e-7, 3, false}, Case{4.0, 1e-6, 3, true}}) {
+    SCOPED_TRACE(testing::Message() << c.step << " " << c.eps);
+    auto g = std::make_unique<Wvnum>();
+    g->step = c.step * d;
+    g->wk0 = 0;
+    g->NWN = static_cast<int>(top / g->step) + 1;
+    if (g->NWN % 2 == 0) --g->NWN;
+    for (int k = 1; k <= g->NWN; ++k) g->wn(k) = (k - 1) * g->step;
+    g->room = uniform_room(g->NWN);
+    lay_halvings(*g);
+    int deepest = 0;
+    auto eval = [&](int k, double wn, Qvw& q) {
+      if (k > g->NWN)
+        deepest = std::max(deepest, k <= 2 * g->NWN - 1 ? 1 : k <= 4 * g->NWN - 3 ? 2 : 3);
+      for (std::size_t i = 0; i < 15; ++i) at(q, i) = cplx(f(wn), (i + 1) * f(wn));
+    };
+    auto never = [](int, const Qvw&, const Qvw&, const std::array<double, 15>&) { return false; };
+    Refine rf{c.eps, 0};
+    Qvw acc;
+    uniform_stage(*g, eval, never, std::numbers::pi * d, rf, acc);
+    EXPECT_EQ(deepest, c.halvings);
+    EXPECT_EQ(rf.unmet > 0, c.unmet);
+    if (!c.unmet) {
+      for (std::size_t i = 0; i < 15; ++i)
+        EXPECT_LT(std::abs(at(acc, i) - cplx(exact, (i + 1) * exact)),
+                  c.eps * std::abs(cplx(exact, (i + 1) * exact)));
+    }
+  }
 }
 
 }  // namespace

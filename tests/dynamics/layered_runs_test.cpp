@@ -120,13 +120,13 @@ TEST(LayeredRuns, RegularAndFullIntegrandAgreeForADeepFault) {
   EXPECT_LT(reldiff(a.rt->gz, b.rt->gz, nf, nob), 1e-3);
 }
 
-TEST(LayeredRuns, ACoarseFirstRangeHoldsTheToleranceAtRegionalDistance) {
+TEST(LayeredRuns, CoarseSettingsHoldTheToleranceAtRegionalDistance) {
   // A point thrust 20 km deep under a five-layer crust with 29 Rayleigh and 28 Love modes near
-  // 2.2 Hz, a receiver 150 km away, 0 to 2.5 Hz, N1 of 100 at a tolerance of 1e-3. Laid at N1
-  // alone, a panel of the first range turns the Bessel phase by 20 radians at 2.5 Hz, and the
-  // control let misses of 2e-2 of the trace's peak pass near 2.2 Hz. Against the same run at
-  // N1 = 600 and a tolerance of 1e-5 (within 3e-7 of one at N1 = 1000 and 1e-6 that had room
-  // for every added point).
+  // 2.2 Hz, a receiver 150 km away, 0 to 2.5 Hz, at a tolerance of 1e-3: the panels of N1 = 100
+  // (laid at N1 alone, a panel of the first range turns the Bessel phase by 20 radians at
+  // 2.5 Hz, and the control let misses of 2e-2 of the trace's peak pass near 2.2 Hz), and the
+  // uniform grid. Against the panels at N1 = 600 and a tolerance of 1e-5 (within 3e-7 of one at
+  // N1 = 1000 and 1e-6 that had room for every added point).
   Scene s;
   s.layers = {{2.2, 2595, 1500, 100, 50, 1000},
               {2.6, 5190, 3000, 400, 200, 4000},
@@ -147,20 +147,25 @@ TEST(LayeredRuns, ACoarseFirstRangeHoldsTheToleranceAtRegionalDistance) {
   s.omi = 0.0307;
   s.cfac = 10;
   s.points = {{140954, 51303, 0}};
-  const auto spectra = [&](int n1, double tol, Job& r) {
+  const auto spectra = [&](int n1, double tol, bool uniform, Job& r) {
     Scene t = s;
     t.n1 = n1;
     build(r, t);
     r.m->intg.tol = tol;
+    r.m->intg.uniform = uniform;
     testing::mode_poles(r);
     testing::run_terms(r, false, 0);
   };
-  Job coarse, fine;
-  spectra(100, 1e-3, coarse);
-  spectra(600, 1e-5, fine);
+  Job fine;
+  spectra(600, 1e-5, false, fine);
   const int nf = fine.m->freqf.NOM + 1;
-  for (const auto g : {&ResultTables::gx, &ResultTables::gy, &ResultTables::gz})
-    EXPECT_LT(reldiff((*fine.rt).*g, (*coarse.rt).*g, nf, 1), 1e-3);
+  for (const bool uniform : {false, true}) {
+    SCOPED_TRACE(uniform ? "uniform grid" : "panels");
+    Job coarse;
+    spectra(100, 1e-3, uniform, coarse);
+    for (const auto g : {&ResultTables::gx, &ResultTables::gy, &ResultTables::gz})
+      EXPECT_LT(reldiff((*fine.rt).*g, (*coarse.rt).*g, nf, 1), 1e-3);
+  }
 }
 
 }  // namespace

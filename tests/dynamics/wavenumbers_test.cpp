@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/errors.hpp"
+#include "numerics/uniform_rule.hpp"
 
 namespace rudav {
 namespace {
@@ -211,6 +212,50 @@ TEST(Wvgrid, TheSecondRangeFollowsTheDecayFromTheFault) {
     if (c.tol > 0) {
       EXPECT_NE(g.ws->wvnum.wk2, c.wk2);
     }
+  }
+}
+
+TEST(Wvgrid, TheUniformGridEndsWhereTheDecayEnds) {
+  // The fault of the test above, a receiver 10 km away: 5 km above the fault the uniform grid
+  // runs from wk0 in steps of 2*pi/(10 km + 4*vpmax/omi) to the decay's end, with an odd count
+  // and its halvings laid in the room; within the fault's depths the panels are kept.
+  for (const double zr : {0.0, 5500.0}) {
+    SCOPED_TRACE(zr);
+    Grid g({}, 8);
+    g.m->intg.N2 = 4;
+    g.m->intg.crmin = 300.0;
+    g.m->intg.cfin = 100.0;
+    g.m->intg.vpmax = 6000.0;
+    g.m->intg.tol = 1e-4;
+    g.m->intg.uniform = true;
+    g.m->freqf.omi = 0.25;
+    g.m->freqf.dOM = 0.06;  // frequency number 2 is the one laid
+    g.m->freqf.nom1 = 1;
+    g.m->freqf.NOM = 1;
+    g.m->flt.zorg = 6000.0;
+    g.m->flt.dwid = 1000.0;
+    g.m->flt.dip = std::acos(-1.0) / 2;
+    g.m->iflt.NDIP = g.m->iflt.NSTR = 1;
+    g.m->obs.NOB = 1;
+    g.m->obs.xob(1) = 10000.0;
+    g.m->obs.zob(1) = zr;
+    g.ws->size_grid(grid_points(*g.m), 1, 1);
+    wvgrid(*g.m, *g.ws, g.log, Grid::io, cplx(0.06, 0.25));
+    const Wvnum& w = g.ws->wvnum;
+    if (zr > 0) {
+      EXPECT_FALSE(uniform_grid(*g.m));
+      EXPECT_EQ(w.step, 0.0);
+      continue;
+    }
+    const double step = 2 * std::acos(-1.0) / (10000.0 + 4 * 6000.0 / 0.25);
+    const double end = 1.2 * 0.06 / 300.0 + (std::log(1e4) + 3.0) / 5000.0;
+    EXPECT_NEAR(w.step, step, 1e-12 * step);
+    EXPECT_EQ(w.NWN % 2, 1);
+    EXPECT_LE(w.wn(w.NWN), end);
+    EXPECT_GT(w.wn(w.NWN) + 2 * step, end);
+    EXPECT_NEAR(w.wn(w.NWN), w.wk0 + (w.NWN - 1) * step, 1e-12 * end);
+    EXPECT_GE(w.room, uniform_room(w.NWN));
+    EXPECT_NEAR(w.wn(w.NWN + 1), w.wk0 + step / 2, 1e-12 * end);
   }
 }
 

@@ -293,6 +293,14 @@ TEST(CommandLine, CausalQOnTheFrequencyDependentModelWarnsAndIsDescribed) {
   EXPECT_EQ(nlohmann::json::parse(f.file("quendal.json"))["answers"]["causal_q"], true);
 }
 
+TEST(CommandLine, TheUniformGridIsDescribed) {
+  Files f;
+  run_args(f, {"halfspace-in.csv", "--quiet", "--no-dynamic", "--uniform-wavenumbers"}, "");
+  ASSERT_EQ(f.status, 0) << f.err;
+  EXPECT_EQ(f.err.find("warning"), std::string::npos) << f.err;
+  EXPECT_EQ(nlohmann::json::parse(f.file("quendal.json"))["answers"]["uniform_wavenumbers"], true);
+}
+
 // Reads a command line that does not start a run.
 CommandLine no_run(std::vector<const char*> args, std::string& out, std::string& err) {
   args.insert(args.begin(), "rudav");
@@ -334,6 +342,7 @@ TEST(CommandLine, HelpVersionAndRefusedCommandLines) {
       {"--stations", "st.txt"},
       {"--origin", "45,10"},
       {"--stations", "st.txt", "--origin", "95,10"},
+      {"--uniform-wavenumbers", "--fixed-grid"},
   };
   for (const auto& args : refused) {
     SCOPED_TRACE(args[0]);

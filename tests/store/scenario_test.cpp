@@ -58,7 +58,8 @@ void full_run(Job& r, int threads, const fs::path& dir = {}, bool statics = true
   if (statics) hkqvws(*r.m, *r.ws, r.log, k, *r.rt, threads, nullptr, dir.empty() ? nullptr : &st);
   if (!dir.empty()) {
     w.emplace(dir, *r.m,
-              store::StoreRun{statics, dynamics, k, DynamicChoices{}, false, 0.0, r.m->causal_q},
+              store::StoreRun{statics, dynamics, k, DynamicChoices{}, false, 0.0, r.m->causal_q,
+                              r.m->intg.uniform},
               "test-in.csv");
     w->statics(st);
   }
@@ -192,12 +193,14 @@ TEST(Store, StoresOfRunsWithoutStaticOrDynamicTermsServeTheSameRuns) {
     const fs::path dir = testing::scratch("store_part");
     Job base;
     make(base, geometry(), {});
-    base.m->causal_q = statics;  // the medium's Q switch is 0, which the option leaves alone
+    base.m->causal_q = statics;      // the medium's Q switch is 0, which the option leaves alone
+    base.m->intg.uniform = statics;  // recorded, though no dynamic term is computed with it
     full_run(base, 1, dir, statics, !statics);
     const store::Reader st(dir);
     EXPECT_EQ(st.run().statics, statics);
     EXPECT_EQ(st.run().dynamics, !statics);
     EXPECT_EQ(st.run().causal_q, statics);
+    EXPECT_EQ(st.run().uniform, statics);
     Job full;
     make(full, geometry(), edit);
     full_run(full, 1, {}, statics, !statics);

@@ -541,6 +541,14 @@ void check_grids(const Model& m, Workspace& ws, Log& log, const std::vector<int>
       log.flush();
       char hz[32];
       std::snprintf(hz, sizeof hz, "%.6g", (io - 1) * m.freqf.dOM / (2 * std::numbers::pi));
+      if (uniform_grid(m))
+        throw RunStop{"the uniform wavenumber grid of " + std::string(hz) + " Hz (frequency " +
+                      std::to_string(io) + ") outgrows its capacity of " +
+                      std::to_string(kMaxWavenumbers) + " points (" + s.why +
+                      "): its spacing follows from the farthest receiver and the tolerance, and "
+                      "its end from the depth between the receivers and the fault; raise "
+                      "--tolerance or leave out "
+                      "--uniform-wavenumbers"};
       const int n1 = first_range_intervals(m, first_range_end(m, (io - 1) * m.freqf.dOM));
       const std::string laid =
           n1 > m.intg.N1 ? "; the first range takes " + std::to_string(n1) +

@@ -92,8 +92,13 @@ int intervals_at(const Model& m, double wk1, double far) {
 
 // The P-wave decay lengths vpmax/omi beyond the farthest receiver at which the uniform grid's
 // aliases lie: the trapezoidal rule of spacing h sums the motion of sources repeated 2*pi/h
-// apart, and the fastest waves from the nearest of them arrive damped by exp(-kUniformReach).
-constexpr double kUniformReach = 4.0;
+// apart, and the fastest waves from the nearest of them arrive damped by exp(-reach). Measured
+// at 150 km (a five-layer crust, 0-2.5 Hz), a reach of 4 left 1.1e-3 of the trace's peak, 5 left
+// 2e-4 and 6.5 less than the result file's digits show, about 0.07*exp(-reach): so the reach is
+// ln(1/tol) less kUniformMargin, and at least kUniformLeast, the error control halving the
+// spacing where that is not enough (a margin of 2.5 left more to the control, which then halved
+// more often: 12 % more evaluations there at 1e-3).
+constexpr double kUniformMargin = 1.0, kUniformLeast = 4.0;
 
 // The number of uniform points from wk0 to at most wk2, odd and at least 9 (the rule's sums
 // of every other point end on the last one and take five points at the lower limit).
@@ -106,8 +111,9 @@ int uniform_points(double wk0, double wk2, double step) {
 }  // namespace
 
 double uniform_step(const Model& m) {
-  // Aliases beyond the farthest receiver by kUniformReach P-wave decay lengths.
-  return 2 * std::numbers::pi / (farthest_distance(m) + kUniformReach * m.intg.vpmax / m.freqf.omi);
+  // Aliases beyond the farthest receiver by the reach the tolerance asks for.
+  const double reach = std::max(kUniformLeast, std::log(1.0 / m.intg.tol) - kUniformMargin);
+  return 2 * std::numbers::pi / (farthest_distance(m) + reach * m.intg.vpmax / m.freqf.omi);
 }
 
 double first_range_end(const Model& m, double omega) {

@@ -55,9 +55,9 @@ double grid_end(const Model& model, double omega, double zr);
 bool uniform_grid(const Model& m);
 
 // The spacing of the uniform grid (--uniform-wavenumbers): 2*pi over the farthest distance between
-// a receiver and the fault plus four P-wave decay lengths vpmax/omi, so that the aliases of the
-// trapezoidal rule (the source repeated 2*pi/step apart) reach every receiver damped by exp(-4)
-// at least; the error control halves it where that is not enough.
+// a receiver and the fault plus max(4, ln(1/tol) - 1) P-wave decay lengths vpmax/omi, so that the
+// aliases of the trapezoidal rule (the source repeated 2*pi/step apart) reach every receiver damped
+// below the tolerance; the error control halves it where that is not enough.
 double uniform_step(const Model& m);
 
 // The most grid points any frequency of the run can have (its first range's intervals and

@@ -217,8 +217,8 @@ TEST(Wvgrid, TheSecondRangeFollowsTheDecayFromTheFault) {
 
 TEST(Wvgrid, TheUniformGridEndsWhereTheDecayEnds) {
   // The fault of the test above, a receiver 10 km away: 5 km above the fault the uniform grid
-  // runs from wk0 in steps of 2*pi/(10 km + 4*vpmax/omi) to the decay's end, with an odd count
-  // and its halvings laid in the room; within the fault's depths the panels are kept.
+  // runs from wk0 in steps of 2*pi/(10 km + (ln(1/tol) - 1)*vpmax/omi) to the decay's end, with an
+  // odd count and its halvings laid in the room; within the fault's depths the panels are kept.
   for (const double zr : {0.0, 5500.0}) {
     SCOPED_TRACE(zr);
     Grid g({}, 8);
@@ -247,7 +247,7 @@ TEST(Wvgrid, TheUniformGridEndsWhereTheDecayEnds) {
       EXPECT_EQ(w.step, 0.0);
       continue;
     }
-    const double step = 2 * std::acos(-1.0) / (10000.0 + 4 * 6000.0 / 0.25);
+    const double step = 2 * std::acos(-1.0) / (10000.0 + (std::log(1e4) - 1) * 6000.0 / 0.25);
     const double end = 1.2 * 0.06 / 300.0 + (std::log(1e4) + 3.0) / 5000.0;
     EXPECT_NEAR(w.step, step, 1e-12 * step);
     EXPECT_EQ(w.NWN % 2, 1);

@@ -12,6 +12,7 @@
 #include "driver/dialogue.hpp"
 #include "dynamics/dynamic_terms.hpp"
 #include "dynamics/scenario.hpp"
+#include "dynamics/wavenumbers.hpp"
 
 namespace rudav {
 namespace {
@@ -79,24 +80,28 @@ TEST(Parallel, ThreadsAndTheKernelStoreChangeNoBit) {
     int threads, slots;
   };
   // The reference computes every kernel on one thread; the store is used in full, with
-  // constant eviction (three slots) and on two to nine threads (more than the frequencies).
-  for (int igs : {0, 1}) {
-    const std::string answers = "0\n0\n" + std::to_string(igs) + "\n";
-    Job ref;
-    build(ref, deep_scene());
-    poles(ref, ref.m->intg.crmin);
-    drive(ref, answers, 1, 0);
-    for (const Case c :
-         {Case{1, Kcache::kSlots}, Case{1, 3}, Case{2, 3}, Case{3, Kcache::kSlots}, Case{9, 0}}) {
-      SCOPED_TRACE(std::to_string(igs) + " " + std::to_string(c.threads) + " " +
-                   std::to_string(c.slots));
-      Job r;
-      build(r, deep_scene());
-      poles(r, r.m->intg.crmin);
-      EXPECT_FALSE(drive(r, answers, c.threads, c.slots).stopped);
-      expect_same(ref, r);
+  // constant eviction (three slots) and on two to nine threads (more than the frequencies);
+  // on the panels and on the uniform grid, whose halvings the receivers share.
+  for (const bool uniform : {false, true})
+    for (int igs : {0, 1}) {
+      const std::string answers = "0\n0\n" + std::to_string(igs) + "\n";
+      Job ref;
+      build(ref, deep_scene());
+      ref.m->intg.uniform = uniform;
+      poles(ref, ref.m->intg.crmin);
+      drive(ref, answers, 1, 0);
+      for (const Case c :
+           {Case{1, Kcache::kSlots}, Case{1, 3}, Case{2, 3}, Case{3, Kcache::kSlots}, Case{9, 0}}) {
+        SCOPED_TRACE(std::to_string(uniform) + " " + std::to_string(igs) + " " +
+                     std::to_string(c.threads) + " " + std::to_string(c.slots));
+        Job r;
+        build(r, deep_scene());
+        r.m->intg.uniform = uniform;
+        poles(r, r.m->intg.crmin);
+        EXPECT_FALSE(drive(r, answers, c.threads, c.slots).stopped);
+        expect_same(ref, r);
+      }
     }
-  }
 }
 
 TEST(Parallel, AGridBeyondItsCapacityStopsTheRunBeforeAnyFrequency) {

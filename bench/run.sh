@@ -12,7 +12,8 @@
 # THREADS="1 2 15" the thread counts (default: 1 and the number of cores; the first count is
 # the reference of the speed-up and of the byte comparison); JOBS=n the build jobs (default 3);
 # KEEP=dir keeps every run's console text, standard error, check file and result file in
-# dir/<case>-<threads>/.
+# dir/<case>-<threads>/; OPTIONS="..." adds rudav options to the timed runs (not to the
+# reference), for example OPTIONS=--uniform-wavenumbers.
 #
 # The reference is rudav's own run of the case at far tighter settings (tolerance 1e-7, N1 times
 # 4, N2 times 2, cfac times 1.5, the static ranges and their initial points doubled), on the
@@ -137,7 +138,7 @@ reference() {
   echo "$dest"
 }
 
-echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)${OPTIONS:+; options $OPTIONS}"
 for c in $cases; do
   dir="$(case_dir "$c")"
   input="$(head -n 1 "$dir/answers.txt")"
@@ -153,8 +154,9 @@ for c in $cases; do
     cp "$work/$c"/*_dat "$work/$c/$input" "$run/"
     (
       cd "$run"
-      RUDAV_THREADS=$t /usr/bin/time -v -o time.txt "$build/rudav" <"$dir/answers.txt" \
-        >console.txt 2>stderr.txt
+      # shellcheck disable=SC2086 # OPTIONS holds several words
+      RUDAV_THREADS=$t /usr/bin/time -v -o time.txt "$build/rudav" ${OPTIONS:-} \
+        <"$dir/answers.txt" >console.txt 2>stderr.txt
     ) || {
       echo "bench: rudav failed on case $c with $t threads; see its output:" >&2
       tail -n 20 "$run/console.txt" "$run/stderr.txt" >&2

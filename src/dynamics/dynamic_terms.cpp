@@ -547,8 +547,7 @@ void check_grids(const Model& m, Workspace& ws, Log& log, const std::vector<int>
                       std::to_string(kMaxWavenumbers) + " points (" + s.why +
                       "): its spacing follows from the farthest receiver and the tolerance, and "
                       "its end from the depth between the receivers and the fault; raise "
-                      "--tolerance or leave out "
-                      "--uniform-wavenumbers"};
+                      "--tolerance or leave out --uniform-wavenumbers"};
       const int n1 = first_range_intervals(m, first_range_end(m, (io - 1) * m.freqf.dOM));
       const std::string laid =
           n1 > m.intg.N1 ? "; the first range takes " + std::to_string(n1) +

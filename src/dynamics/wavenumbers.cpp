@@ -230,6 +230,15 @@ double uniform_end(const Model& model, double omega, double zr) {
   return least_end(model, first_range_end(model, omega), zr);
 }
 
+// The largest uniform grid of the receivers at real angular frequency omega, from wk0 with
+// spacing step (each receiver depth's grid ends where its own decay does).
+int uniform_count(const Model& m, double omega, double wk0, double step) {
+  int most = 0;
+  for (int i = 1; i <= m.obs.NOB; ++i)
+    most = std::max(most, uniform_points(wk0, uniform_end(m, omega, m.obs.zob(i)), step));
+  return most;
+}
+
 }  // namespace
 
 bool uniform_grid(const Model& m) {
@@ -268,10 +277,7 @@ void wvgrid(const Model& model, Workspace& ws, Log& log, int io, cplx om) {
   g.step = uniform_grid(model) ? uniform_step(model) : 0.0;
   if (g.step > 0) {
     ws.mw = 0;
-    g.NWN = 0;  // the largest of the receivers' grids, checked against the capacity below
-    for (int i = 1; i <= model.obs.NOB; ++i)
-      g.NWN = std::max(g.NWN,
-                       uniform_points(g.wk0, uniform_end(model, omega, model.obs.zob(i)), g.step));
+    g.NWN = uniform_count(model, omega, g.wk0, g.step);  // checked against the capacity below
   } else {
     wvnumv(model, ws, log, io, omega);
     g.NWN = 2 * (model.intg.N2 + ws.mw) + 1;
@@ -300,10 +306,7 @@ int grid_points(const Model& model) {
   if (uniform_grid(model)) {
     const double step = uniform_step(model);
     for (int io = model.freqf.nom1; io <= model.freqf.NOM + 1; ++io)
-      for (int i = 1; i <= model.obs.NOB; ++i)
-        most = std::max(
-            most, uniform_points(
-                      0.0, uniform_end(model, (io - 1) * model.freqf.dOM, model.obs.zob(i)), step));
+      most = std::max(most, uniform_count(model, (io - 1) * model.freqf.dOM, 0.0, step));
     return std::min(most, kMaxWavenumbers);
   }
   for (int io = model.freqf.nom1; io <= model.freqf.NOM + 1; ++io) {

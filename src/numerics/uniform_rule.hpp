@@ -104,7 +104,7 @@ template <class Eval, class Ends>
 int uniform_stage(const Wvnum& g, Eval&& eval, Ends&& ends, double reach, Refine& rf, Qvw& acc) {
   const double h = g.step;
   std::array<double, 15> smx{};
-  std::array<Qvw, 5> head, head2;  // the first five laid points, and of every other one
+  std::array<Qvw, 5> head, head2;  // the first five points of spacing h, and of spacing 2h
   Qvw fine, coarse, q, prev;       // trapezoidal sums of spacing h and 2h, without their end terms
   int k = 1, nev = 0;
   // The laid points up to the end of the integral, an odd entry at least 9 so that both sums
@@ -139,25 +139,25 @@ int uniform_stage(const Wvnum& g, Eval&& eval, Ends&& ends, double reach, Refine
       ++rf.unmet;
       break;
     }
-    // The points of the new level halve every interval of the last spacing.
+    // The points of the new level halve every interval of the last spacing; its first five
+    // points are the last spacing's first three with the new ones between them.
     const double hl = h / (1 << level);
     Qvw added;
+    const std::array<Qvw, 5> before = head;
     for (int p = 1; p < (last - 1) << level; p += 2) {
       const int e = uniform_point(g.NWN, level, p);
       eval(e, g.wn(e), q);
       ++nev;
       added.addmul(q, hl);
+      if (p <= 3) head[static_cast<std::size_t>(p)] = q;
     }
+    head[0] = before[0];
+    head[2] = before[1];
+    head[4] = before[2];
     fine.addmul(fine, -0.5);  // the old points' weights halve
     fine.addmul(added, 1.0);
-    std::array<Qvw, 5> hd;
-    for (int j = 0; j < 5; ++j) {
-      const int e = uniform_point(g.NWN, level, j);
-      eval(e, g.wn(e), hd[static_cast<std::size_t>(j)]);
-    }
-    nev += 5;
     b = a;
-    a = corrected(fine, hd, hl);
+    a = corrected(fine, head, hl);
   }
   acc.addmul(a, 1.0);
   return nev;
